@@ -1,0 +1,255 @@
+#include "catalogue/dataset.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
+
+namespace lancador {
+
+namespace {
+
+// Files above this size are refused instead of read into memory; a catalogue is a few megabytes.
+constexpr qint64 kMaximumFileSize = qint64(1) << 30;
+
+char16_t foldCase(char16_t c) {
+    if (c < 0x80)
+        return (c >= u'A' && c <= u'Z') ? char16_t(c + 32) : c;
+    return char16_t(QChar::toCaseFolded(char32_t(c)));
+}
+
+// One ordering key of the index: a numeric field by value, any other by its text. Nulls first.
+struct IndexKey {
+    int field = -1;
+    bool numeric = false;
+    std::vector<double> numbers;
+    std::vector<char> nulls;
+};
+
+} // namespace
+
+DataSet::DataSet(QString name, QObject* parent)
+    : QObject(parent)
+    , m_name(std::move(name)) {}
+
+DataSet::~DataSet() = default;
+
+bool DataSet::fail(const QString& message) {
+    m_error = m_name + QStringLiteral(": ") + message;
+    return false;
+}
+
+void DataSet::close() {
+    const bool wasOpen = isOpen();
+    m_table.reset();
+    m_order = {};
+    m_visible = {};
+    m_current = -1;
+    if (wasOpen)
+        emit rowsReset();
+}
+
+bool DataSet::open() {
+    close();
+    m_error.clear();
+    QFile file(m_fileName);
+    const QFileInfo info(m_fileName);
+    if (m_fileName.isEmpty() || !info.exists() || (info.isFile() && info.size() == 0))
+        return fail(QStringLiteral("Missing data provider or data packet"));
+    if (!info.isFile())
+        return fail(QStringLiteral("Cannot read '%1': it is not a file").arg(m_fileName));
+    if (info.size() > kMaximumFileSize)
+        return fail(
+            QStringLiteral("Cannot read '%1': the file is too large (%2 bytes)").arg(m_fileName).arg(info.size()));
+    if (!file.open(QIODevice::ReadOnly))
+        return fail(QStringLiteral("Cannot read '%1': %2").arg(m_fileName, file.errorString()));
+    QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return fail(QStringLiteral("Cannot read '%1': %2").arg(m_fileName, file.errorString()));
+    file.close();
+    if (bytes.isEmpty())
+        return fail(QStringLiteral("Missing data provider or data packet"));
+
+    DataPacketResult result = readDataPacket(std::move(bytes));
+    if (!result.table) {
+        QString message = result.error;
+        if (result.xmlErrorOffset) {
+            // The parser worked on the text in place; read it again to say where the fault is.
+            QFile again(m_fileName);
+            QString where = QStringLiteral("byte %1").arg(*result.xmlErrorOffset);
+            if (again.open(QIODevice::ReadOnly)) {
+                const DecodedText decoded = decodeDataPacketText(again.readAll());
+                if (decoded.error.isEmpty())
+                    where = describeXmlPosition(decoded.utf8, *result.xmlErrorOffset);
+            }
+            message = QStringLiteral("XML error: %1 at %2").arg(result.error, where);
+        }
+        return fail(QStringLiteral("Cannot read '%1': %2").arg(m_fileName, message));
+    }
+    m_table = std::move(result.table);
+    if (!buildIndex()) {
+        m_table.reset();
+        m_order = {};
+        return false;
+    }
+    showAllRows();
+    m_current = m_visible.empty() ? -1 : 0;
+    emit rowsReset();
+    emit currentRowChanged(m_current);
+    return true;
+}
+
+bool DataSet::buildIndex() {
+    const RowTable& table = *m_table;
+    IndexKey keys[2];
+    const QString names[2] = {QStringLiteral("cod_disp"), QStringLiteral("cod_web")};
+    for (int k = 0; k < 2; ++k) {
+        keys[k].field = table.fieldIndex(names[k]);
+        if (keys[k].field < 0)
+            return fail(QStringLiteral("Field '%1' not found").arg(names[k]));
+        keys[k].numeric = table.fields()[std::size_t(keys[k].field)].isNumeric();
+        if (keys[k].numeric) {
+            keys[k].numbers.resize(std::size_t(table.rowCount()));
+            keys[k].nulls.resize(std::size_t(table.rowCount()));
+            for (int row = 0; row < table.rowCount(); ++row) {
+                keys[k].nulls[std::size_t(row)] = table.isNull(row, keys[k].field);
+                keys[k].numbers[std::size_t(row)] = table.text(row, keys[k].field).toDouble();
+            }
+        }
+    }
+    auto compareKey = [&table](const IndexKey& key, int a, int b) {
+        if (key.numeric) {
+            const bool nullA = key.nulls[std::size_t(a)], nullB = key.nulls[std::size_t(b)];
+            if (nullA || nullB)
+                return int(nullB) - int(nullA);
+            const double x = key.numbers[std::size_t(a)], y = key.numbers[std::size_t(b)];
+            return x < y ? -1 : x > y ? 1 : 0;
+        }
+        const bool nullA = table.isNull(a, key.field), nullB = table.isNull(b, key.field);
+        if (nullA || nullB)
+            return int(nullB) - int(nullA);
+        return table.text(a, key.field).compare(table.text(b, key.field));
+    };
+    m_order.resize(std::size_t(table.rowCount()));
+    for (int row = 0; row < table.rowCount(); ++row)
+        m_order[std::size_t(row)] = row;
+    std::stable_sort(m_order.begin(), m_order.end(), [&](int a, int b) {
+        const int first = compareKey(keys[0], a, b);
+        if (first != 0)
+            return first < 0;
+        return compareKey(keys[1], a, b) < 0;
+    });
+    return true;
+}
+
+void DataSet::showAllRows() {
+    m_visible = m_order;
+}
+
+bool DataSet::setFiltered(bool on) {
+    m_error.clear();
+    if (!isOpen()) {
+        m_filtered = on;
+        return true;
+    }
+    bool ok = true;
+    if (!on) {
+        m_filtered = false;
+        showAllRows();
+    } else {
+        FilterParseResult parsed = parseFilter(m_filterText, *m_table);
+        if (!parsed.expression) {
+            m_filtered = false;
+            showAllRows();
+            ok = fail(parsed.error);
+        } else {
+            m_filtered = true;
+            m_visible.clear();
+            for (const int row : m_order) {
+                if (parsed.expression->matches(*m_table, row))
+                    m_visible.push_back(row);
+            }
+        }
+    }
+    m_current = m_visible.empty() ? -1 : 0;
+    emit rowsReset();
+    emit currentRowChanged(m_current);
+    return ok;
+}
+
+void DataSet::first() {
+    moveTo(m_visible.empty() ? -1 : 0);
+}
+
+void DataSet::setCurrentRow(int visibleRow) {
+    if (visibleRow >= 0 && visibleRow < visibleRowCount())
+        moveTo(visibleRow);
+}
+
+void DataSet::moveTo(int visibleRow) {
+    if (visibleRow == m_current)
+        return;
+    m_current = visibleRow;
+    emit currentRowChanged(m_current);
+}
+
+DataSet::LocateResult DataSet::locate(const QString& fieldName, const QString& text) {
+    m_error.clear();
+    if (!isOpen()) {
+        fail(QStringLiteral("Cannot perform this operation on a closed dataset"));
+        return LocateResult::Failed;
+    }
+    const int field = m_table->fieldIndex(fieldName);
+    if (field < 0) {
+        fail(QStringLiteral("Field '%1' not found").arg(fieldName));
+        return LocateResult::Failed;
+    }
+    std::u16string folded(std::size_t(text.size()), u'\0');
+    for (qsizetype i = 0; i < text.size(); ++i)
+        folded[std::size_t(i)] = foldCase(text[i].unicode());
+    const RowTable& table = *m_table;
+    const qsizetype length = qsizetype(folded.size());
+    for (std::size_t position = 0; position < m_visible.size(); ++position) {
+        const int row = m_visible[position];
+        if (table.isNull(row, field))
+            continue;
+        const QStringView value = table.text(row, field);
+        if (value.size() < length)
+            continue;
+        const char16_t* units = value.utf16();
+        qsizetype i = 0;
+        while (i < length && foldCase(units[i]) == folded[std::size_t(i)])
+            ++i;
+        if (i == length) {
+            moveTo(int(position));
+            return LocateResult::Found;
+        }
+    }
+    return LocateResult::NotFound;
+}
+
+int DataSet::fieldCount() const {
+    return m_table ? m_table->fieldCount() : 0;
+}
+
+QString DataSet::text(int visibleRow, int field) const {
+    if (!m_table || visibleRow < 0 || visibleRow >= visibleRowCount() || field < 0 || field >= fieldCount())
+        return {};
+    return m_table->text(m_visible[std::size_t(visibleRow)], field).toString();
+}
+
+bool DataSet::isNull(int visibleRow, int field) const {
+    if (!m_table || visibleRow < 0 || visibleRow >= visibleRowCount() || field < 0 || field >= fieldCount())
+        return true;
+    return m_table->isNull(m_visible[std::size_t(visibleRow)], field);
+}
+
+QString DataSet::fieldAsText(QStringView fieldName) const {
+    return text(m_current, fieldIndex(fieldName));
+}
+
+std::size_t DataSet::memoryUsed() const {
+    return (m_table ? m_table->memoryUsed() : 0) + (m_order.capacity() + m_visible.capacity()) * sizeof(int);
+}
+
+} // namespace lancador
