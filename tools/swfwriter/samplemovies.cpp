@@ -1,0 +1,244 @@
+#include "swfwriter/samplemovies.h"
+
+#include "swfwriter/swfwriter.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QFont>
+#include <QPainter>
+#include <QPainterPath>
+#include <QtMath>
+
+#include <algorithm>
+
+namespace swf {
+
+namespace {
+// Labels are drawn at twice their size: the windows often show movies larger than their stage.
+constexpr int LabelPixelRatio = 2;
+} // namespace
+
+QImage textImage(const QString& text, const QSize& size, const QColor& fill, const QColor& outline,
+                 qreal outlineWidth) {
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(100);
+    font.setBold(true);
+    QPainterPath path;
+    path.addText(0, 0, font, text);
+    const QRectF bounds = path.boundingRect();
+    if (bounds.isEmpty())
+        return image;
+
+    const qreal room = outlineWidth * 2 + 1;
+    const qreal scale = std::min((size.width() - room) / bounds.width(), (size.height() - room) / bounds.height());
+    QTransform fit;
+    fit.translate(size.width() / 2.0, size.height() / 2.0);
+    fit.scale(scale, scale);
+    fit.translate(-bounds.center().x(), -bounds.center().y());
+    const QPainterPath placed = fit.map(path);
+
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    if (outlineWidth > 0) {
+        painter.strokePath(placed, QPen(outline, outlineWidth * 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    }
+    painter.fillPath(placed, fill);
+    return image;
+}
+
+QByteArray tileMovie(const QString& text, const QColor& background, int width, int height) {
+    constexpr int Frames = 24;
+    Writer movie(width, height, 12);
+    movie.setBackgroundColor(Qt::white);
+
+    const qreal radius = std::min(width, height) * 0.12;
+    Shape card;
+    const int cardFill = card.addSolidFill(background);
+    const int cardLine = card.addLineStyle(2, background.darker(150));
+    card.addRoundedRect(QRectF(1, 1, width - 2, height - 2), radius, cardFill, cardLine);
+    const int shine = card.addSolidFill(QColor(255, 255, 255, 70));
+    card.addEllipse(QRectF(width * 0.08, -height * 0.35, width * 0.84, height * 0.7), shine);
+    const quint16 cardId = movie.defineShape(card);
+
+    // Bubbles that drift slowly behind the text.
+    struct Bubble {
+        qreal x, y, size, phase;
+        QColor colour;
+    };
+    const QList<Bubble> bubbles = {
+        {0.15, 0.78, 0.16, 0.0, background.lighter(140)},
+        {0.86, 0.70, 0.20, 2.1, QColor(255, 255, 255, 90)},
+        {0.80, 0.22, 0.10, 4.2, background.lighter(160)},
+    };
+    QList<quint16> bubbleIds;
+    for (const Bubble& bubble : bubbles) {
+        Shape shape;
+        const int fill = shape.addSolidFill(bubble.colour);
+        const qreal d = std::min(width, height) * bubble.size;
+        shape.addEllipse(QRectF(-d / 2, -d / 2, d, d), fill);
+        bubbleIds.append(movie.defineShape(shape));
+    }
+
+    const QSize textSize(int(width * 0.88), int(height * 0.62));
+    const QImage label = textImage(text, textSize * LabelPixelRatio, Qt::white, background.darker(190),
+                                   std::max(1.5, height / 40.0) * LabelPixelRatio);
+    const quint16 labelId = movie.defineImage(label, {}, LabelPixelRatio);
+    const QPointF labelHome((width - textSize.width()) / 2.0, (height - textSize.height()) / 2.0);
+
+    for (int frame = 0; frame < Frames; ++frame) {
+        const qreal angle = 2 * M_PI * frame / Frames;
+        for (int i = 0; i < bubbles.size(); ++i) {
+            const Bubble& bubble = bubbles[i];
+            const QTransform at =
+                QTransform::fromTranslate(width * bubble.x + 3 * std::cos(angle + bubble.phase),
+                                          height * bubble.y + 4 * std::sin(angle + bubble.phase));
+            if (frame == 0)
+                movie.placeObject(bubbleIds[i], 2 + i, at);
+            else
+                movie.moveObject(2 + i, at);
+        }
+        const QTransform labelAt =
+            QTransform::fromTranslate(labelHome.x(), labelHome.y() + height * 0.025 * std::sin(angle));
+        if (frame == 0) {
+            movie.placeObject(cardId, 1);
+            movie.placeObject(labelId, 10, labelAt);
+        } else {
+            movie.moveObject(10, labelAt);
+        }
+        movie.showFrame();
+    }
+    return movie.finish();
+}
+
+QByteArray buttonMovie(const QString& label, const QString& command, const QString& args, int width, int height) {
+    return buttonMovie(label, command, args, width, height, QColor(0x2e, 0xa0, 0x4a));
+}
+
+QByteArray buttonMovie(const QString& label, const QString& command, const QString& args, int width, int height,
+                       const QColor& colour) {
+    Writer movie(width, height, 12);
+    movie.setBackgroundColor(Qt::white);
+
+    const QRectF face(0.5, 0.5, width - 1, height - 1);
+    const qreal radius = std::min(width, height) * 0.3;
+    const auto faceShape = [&](const QColor& fillColour) {
+        Shape shape;
+        const int fill = shape.addSolidFill(fillColour);
+        const int line = shape.addLineStyle(1, colour.darker(170));
+        shape.addRoundedRect(face, radius, fill, line);
+        const int shine = shape.addSolidFill(QColor(255, 255, 255, 60));
+        shape.addRoundedRect(QRectF(face.left() + 2, face.top() + 1.5, face.width() - 4, face.height() * 0.42),
+                             radius * 0.6, shine);
+        return movie.defineShape(shape);
+    };
+    const quint16 up = faceShape(colour);
+    const quint16 over = faceShape(colour.lighter(130));
+    const quint16 down = faceShape(colour.darker(135));
+
+    const QSize textSize(std::max(1, int(width * 0.84)), std::max(1, int(height * 0.7)));
+    const QImage text = textImage(label, textSize * LabelPixelRatio, Qt::white, colour.darker(220),
+                                  std::max(1.0, height / 24.0) * LabelPixelRatio);
+    const QPointF textAt((width - textSize.width()) / 2.0, (height - textSize.height()) / 2.0);
+    const quint16 labelId = movie.defineImage(text, {}, LabelPixelRatio);
+
+    ButtonRecord upRecord{up, 1, true, false, false, true, {}};
+    ButtonRecord overRecord{over, 1, false, true, false, false, {}};
+    ButtonRecord downRecord{down, 1, false, false, true, false, {}};
+    ButtonRecord labelRecord{
+        labelId, 2, true, true, false, false, QTransform::fromTranslate(textAt.x(), textAt.y())};
+    // Pressed, the label sinks by a pixel.
+    ButtonRecord pressedLabel{
+        labelId, 2, false, false, true, false, QTransform::fromTranslate(textAt.x() + 1, textAt.y() + 1)};
+    ButtonAction press;
+    press.conditions = OverUpToOverDown;
+    press.actions.fsCommand(command, args);
+    const quint16 button =
+        movie.defineButton({upRecord, overRecord, downRecord, labelRecord, pressedLabel}, {press});
+
+    movie.placeObject(button, 1);
+    movie.doAction(Actions().stop());
+    movie.showFrame();
+    return movie.finish();
+}
+
+QByteArray firstFrameCommandMovie(const QString& command, const QString& args, int width, int height) {
+    Writer movie(width, height, 12);
+    movie.setBackgroundColor(QColor(0xff, 0xf5, 0xd6));
+    Shape box;
+    const int fill = box.addSolidFill(QColor(0x1e, 0x9e, 0xd8));
+    const int line = box.addLineStyle(3, QColor(0x0b, 0x5c, 0x85));
+    box.addRoundedRect(QRectF(width * 0.2, height * 0.2, width * 0.6, height * 0.6),
+                       std::min(width, height) * 0.08, fill, line);
+    movie.placeObject(movie.defineShape(box), 1);
+    movie.doAction(Actions().fsCommand(command, args).stop());
+    movie.showFrame();
+    return movie.finish();
+}
+
+QByteArray animationMovie(int width, int height, const QColor& colour) {
+    constexpr int Frames = 24;
+    constexpr int Dots = 8;
+    Writer movie(width, height, 24);
+    movie.setBackgroundColor(Qt::white);
+
+    const qreal unit = std::min(width, height);
+    const QPointF centre(width / 2.0, height * 0.42);
+    const qreal ringRadius = unit * 0.25;
+
+    // Dots shrink and fade along the ring, like the tail of a comet.
+    QList<quint16> dots;
+    for (int i = 0; i < Dots; ++i) {
+        Shape shape;
+        QColor dotColour = colour;
+        dotColour.setAlpha(255 - i * 24);
+        const int fill = shape.addSolidFill(dotColour);
+        const qreal d = unit * (0.12 - i * 0.008);
+        shape.addEllipse(QRectF(-d / 2, -d / 2, d, d), fill);
+        dots.append(movie.defineShape(shape));
+    }
+    Shape ballShape;
+    const int ballFill = ballShape.addSolidFill(colour.darker(130));
+    const qreal ballSize = unit * 0.1;
+    ballShape.addEllipse(QRectF(-ballSize / 2, -ballSize / 2, ballSize, ballSize), ballFill);
+    const quint16 ball = movie.defineShape(ballShape);
+
+    for (int frame = 0; frame < Frames; ++frame) {
+        const qreal turn = 2 * M_PI * frame / Frames;
+        for (int i = 0; i < Dots; ++i) {
+            const qreal angle = turn - i * (2 * M_PI / 12);
+            const QTransform at = QTransform::fromTranslate(centre.x() + ringRadius * std::cos(angle),
+                                                            centre.y() + ringRadius * std::sin(angle));
+            if (frame == 0)
+                movie.placeObject(dots[i], 1 + i, at);
+            else
+                movie.moveObject(1 + i, at);
+        }
+        // Left to right and back, bouncing.
+        const qreal progress = frame < Frames / 2 ? frame / (Frames / 2.0) : 2 - frame / (Frames / 2.0);
+        const qreal x = ballSize + progress * (width - 2 * ballSize);
+        const qreal y = height * 0.88 - std::abs(std::sin(turn * 2)) * height * 0.08;
+        const QTransform ballAt = QTransform::fromTranslate(x, y);
+        if (frame == 0)
+            movie.placeObject(ball, 20, ballAt);
+        else
+            movie.moveObject(20, ballAt);
+        movie.showFrame();
+    }
+    return movie.finish();
+}
+
+bool writeFile(const QString& path, const QByteArray& movie) {
+    const QFileInfo info(path);
+    if (!QDir().mkpath(info.absolutePath()))
+        return false;
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    return file.write(movie) == movie.size() && file.flush();
+}
+
+} // namespace swf

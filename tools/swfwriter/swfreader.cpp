@@ -1,0 +1,269 @@
+#include "swfwriter/swfreader.h"
+
+#include "swfwriter/swfwriter.h"
+
+#include <QtEndian>
+
+namespace swf {
+
+namespace {
+
+class ByteReader {
+public:
+    explicit ByteReader(const QByteArray& bytes, qsizetype offset = 0)
+        : m_bytes(bytes)
+        , m_pos(offset) {}
+
+    bool has(qsizetype count) const { return m_pos + count <= m_bytes.size(); }
+    qsizetype pos() const { return m_pos; }
+    quint8 u8() { return has(1) ? quint8(m_bytes[m_pos++]) : (m_failed = true, 0); }
+    quint16 u16() {
+        if (!has(2))
+            return m_failed = true, 0;
+        const quint16 value = qFromLittleEndian<quint16>(m_bytes.constData() + m_pos);
+        m_pos += 2;
+        return value;
+    }
+    quint32 u32() {
+        if (!has(4))
+            return m_failed = true, 0;
+        const quint32 value = qFromLittleEndian<quint32>(m_bytes.constData() + m_pos);
+        m_pos += 4;
+        return value;
+    }
+    QByteArray take(qsizetype count) {
+        if (!has(count)) {
+            m_failed = true;
+            return {};
+        }
+        const QByteArray part = m_bytes.mid(m_pos, count);
+        m_pos += count;
+        return part;
+    }
+    QString string() {
+        const qsizetype end = m_bytes.indexOf('\0', m_pos);
+        if (end < 0) {
+            m_failed = true;
+            return {};
+        }
+        const QString text = QString::fromUtf8(m_bytes.constData() + m_pos, end - m_pos);
+        m_pos = end + 1;
+        return text;
+    }
+    // Bit fields, most significant bit first.
+    quint32 bits(int count) {
+        quint32 value = 0;
+        for (int i = 0; i < count; ++i) {
+            if (m_bit == 0) {
+                if (!has(1)) {
+                    m_failed = true;
+                    return 0;
+                }
+                m_byte = quint8(m_bytes[m_pos++]);
+                m_bit = 8;
+            }
+            --m_bit;
+            value = (value << 1) | ((m_byte >> m_bit) & 1);
+        }
+        return value;
+    }
+    qint32 signedBits(int count) {
+        const quint32 value = bits(count);
+        if (count > 0 && (value & (1u << (count - 1))))
+            return qint32(value | ~((1u << count) - 1)); // extend the sign
+        return qint32(value);
+    }
+    void align() { m_bit = 0; }
+    bool failed() const { return m_failed; }
+
+private:
+    const QByteArray& m_bytes;
+    qsizetype m_pos;
+    quint8 m_byte = 0;
+    int m_bit = 0;
+    bool m_failed = false;
+};
+
+} // namespace
+
+QList<Action> Movie::parseActions(const QByteArray& bytes, qsizetype offset, QString* error) {
+    QList<Action> actions;
+    ByteReader reader(bytes, offset);
+    for (;;) {
+        const int code = reader.u8();
+        if (reader.failed()) {
+            if (error)
+                *error = QStringLiteral("action list without end flag");
+            return actions;
+        }
+        if (code == ActionEnd)
+            return actions;
+        Action action;
+        action.code = code;
+        if (code >= 0x80) {
+            const int length = reader.u16();
+            action.payload = reader.take(length);
+            if (reader.failed()) {
+                if (error)
+                    *error = QStringLiteral("action 0x%1 runs past its tag").arg(code, 2, 16, QLatin1Char('0'));
+                return actions;
+            }
+            ByteReader payload(action.payload);
+            if (code == ActionGetUrl) {
+                action.url = payload.string();
+                action.target = payload.string();
+            } else if (code == ActionGotoFrame) {
+                action.frame = payload.u16();
+            }
+        }
+        actions.append(action);
+    }
+}
+
+Movie Movie::parse(const QByteArray& file) {
+    Movie movie;
+    const auto fail = [&movie](const QString& message) {
+        movie.m_error = message;
+        return movie;
+    };
+    if (file.size() < 8 || !(file.startsWith("FWS") || file.startsWith("CWS")))
+        return fail(QStringLiteral("not a Flash movie: bad signature"));
+    movie.m_signature = file[0];
+    movie.m_version = quint8(file[3]);
+    movie.m_declaredLength = qFromLittleEndian<quint32>(file.constData() + 4);
+
+    QByteArray data;
+    if (movie.m_signature == 'C') {
+        // qUncompress wants the expected size, big-endian, in front of the zlib stream.
+        QByteArray framed(4, '\0');
+        qToBigEndian<quint32>(movie.m_declaredLength - 8, framed.data());
+        data = file.left(8) + qUncompress(framed + file.mid(8));
+        if (data.size() == 8)
+            return fail(QStringLiteral("compressed body does not unpack"));
+    } else {
+        data = file;
+    }
+    if (quint32(data.size()) != movie.m_declaredLength)
+        return fail(QStringLiteral("length field says %1 bytes, file has %2")
+                        .arg(movie.m_declaredLength)
+                        .arg(data.size()));
+
+    ByteReader reader(data, 8);
+    const int rectBits = int(reader.bits(5));
+    const qint32 xMin = reader.signedBits(rectBits);
+    const qint32 xMax = reader.signedBits(rectBits);
+    const qint32 yMin = reader.signedBits(rectBits);
+    const qint32 yMax = reader.signedBits(rectBits);
+    reader.align();
+    movie.m_width = (xMax - xMin) / 20;
+    movie.m_height = (yMax - yMin) / 20;
+    movie.m_frameRate = reader.u16() / 256.0;
+    movie.m_declaredFrameCount = reader.u16();
+    if (reader.failed())
+        return fail(QStringLiteral("header cut short"));
+
+    for (;;) {
+        const qsizetype start = reader.pos();
+        const quint16 codeAndLength = reader.u16();
+        if (reader.failed())
+            return fail(QStringLiteral("no End tag"));
+        Tag tag;
+        tag.code = codeAndLength >> 6;
+        qsizetype length = codeAndLength & 0x3f;
+        if (length == 0x3f)
+            length = reader.u32();
+        tag.body = reader.take(length);
+        if (reader.failed())
+            return fail(
+                QStringLiteral("tag %1 at byte %2 runs past the end of the file").arg(tag.code).arg(start));
+        movie.m_tags.append(tag);
+        if (tag.code == TagEnd)
+            break;
+    }
+    if (reader.pos() != data.size())
+        return fail(QStringLiteral("%1 bytes after the End tag").arg(data.size() - reader.pos()));
+    return movie;
+}
+
+int Movie::shownFrameCount() const {
+    int frames = 0;
+    for (const Tag& tag : m_tags)
+        frames += tag.code == TagShowFrame ? 1 : 0;
+    return frames;
+}
+
+QList<int> Movie::tagCodes() const {
+    QList<int> codes;
+    for (const Tag& tag : m_tags)
+        codes.append(tag.code);
+    return codes;
+}
+
+QList<QList<Action>> Movie::frameActions() const {
+    QList<QList<Action>> lists;
+    for (const Tag& tag : m_tags) {
+        if (tag.code == TagDoAction)
+            lists.append(parseActions(tag.body, 0));
+    }
+    return lists;
+}
+
+QList<Button> Movie::buttons() const {
+    QList<Button> buttons;
+    for (const Tag& tag : m_tags) {
+        if (tag.code != TagDefineButton2)
+            continue;
+        Button button;
+        ByteReader reader(tag.body);
+        button.id = reader.u16();
+        reader.u8(); // menu flag
+        const qsizetype offsetField = reader.pos();
+        const quint16 actionOffset = reader.u16();
+        // Character records: flags, id, depth, matrix, colour transform; a 0 byte ends them.
+        for (;;) {
+            const quint8 flags = reader.u8();
+            if (flags == 0 || reader.failed())
+                break;
+            ++button.recordCount;
+            button.stateFlags |= flags & 0x0f;
+            reader.u16();
+            reader.u16();
+            reader.align();
+            if (reader.bits(1)) { // scale
+                const int n = int(reader.bits(5));
+                reader.bits(2 * n);
+            }
+            if (reader.bits(1)) { // rotate
+                const int n = int(reader.bits(5));
+                reader.bits(2 * n);
+            }
+            const int n = int(reader.bits(5));
+            reader.bits(2 * n);
+            reader.align();
+            const bool hasAdd = reader.bits(1);
+            const bool hasMult = reader.bits(1);
+            const int cx = int(reader.bits(4));
+            reader.bits(cx * 4 * ((hasAdd ? 1 : 0) + (hasMult ? 1 : 0)));
+            reader.align();
+        }
+        if (actionOffset != 0) {
+            qsizetype pos = offsetField + actionOffset;
+            for (;;) {
+                if (pos + 4 > tag.body.size())
+                    break;
+                const quint16 size = qFromLittleEndian<quint16>(tag.body.constData() + pos);
+                ButtonActions entry;
+                entry.conditions = qFromLittleEndian<quint16>(tag.body.constData() + pos + 2);
+                entry.actions = parseActions(tag.body, pos + 4);
+                button.actions.append(entry);
+                if (size == 0)
+                    break;
+                pos += size;
+            }
+        }
+        buttons.append(button);
+    }
+    return buttons;
+}
+
+} // namespace swf

@@ -1,0 +1,179 @@
+#pragma once
+
+#include <QByteArray>
+#include <QColor>
+#include <QImage>
+#include <QList>
+#include <QPainterPath>
+#include <QRectF>
+#include <QString>
+#include <QTransform>
+
+#include <cstdint>
+
+// A small writer of Flash movies (SWF version 8, uncompressed): enough to build the interface
+// movies and the sample activities of a collection — solid and bitmap-filled shapes, frame-by-frame
+// placement, frame actions and buttons that send FSCommands.
+//
+// Coordinates are pixels; the writer converts them to twips (1/20 pixel) as the format wants.
+namespace swf {
+
+// Tag codes this writer emits (and the reader recognises).
+enum TagCode : int {
+    TagEnd = 0,
+    TagShowFrame = 1,
+    TagDefineShape = 2,
+    TagSetBackgroundColor = 9,
+    TagDoAction = 12,
+    TagDefineBitsLossless = 20,
+    TagDefineShape2 = 22,
+    TagPlaceObject2 = 26,
+    TagRemoveObject2 = 28,
+    TagDefineShape3 = 32,
+    TagDefineButton2 = 34,
+    TagDefineBitsLossless2 = 36,
+    TagFileAttributes = 69,
+};
+
+// Action codes this writer emits.
+enum ActionCode : std::uint8_t {
+    ActionEnd = 0x00,
+    ActionPlay = 0x06,
+    ActionStop = 0x07,
+    ActionGotoFrame = 0x81,
+    ActionGetUrl = 0x83,
+};
+
+// Button state transitions that can trigger a button's actions, as the two condition bytes of a
+// button action read as a little-endian number.
+enum ButtonCondition : std::uint16_t {
+    IdleToOverUp = 0x0001,
+    OverUpToIdle = 0x0002,
+    OverUpToOverDown = 0x0004, // the mouse button goes down over the button: a press
+    OverDownToOverUp = 0x0008, // released over the button: a click
+    OverDownToOutDown = 0x0010,
+    OutDownToOverDown = 0x0020,
+    OutDownToIdle = 0x0040,
+    IdleToOverDown = 0x0080,
+    OverDownToIdle = 0x0100,
+};
+
+// A list of actions, as run by a frame (DoAction) or by a button.
+class Actions {
+public:
+    Actions& getUrl(const QString& url, const QString& target);
+    // The host receives `command` and `args` through its FSCommand handler.
+    Actions& fsCommand(const QString& command, const QString& args);
+    Actions& stop();
+    Actions& play();
+    // Jumps to a frame, counted from 0 like the format does.
+    Actions& gotoFrame(int frame);
+
+    bool isEmpty() const { return m_bytes.isEmpty(); }
+    // The action records, without the closing end flag.
+    const QByteArray& bytes() const { return m_bytes; }
+
+private:
+    QByteArray m_bytes;
+};
+
+// The description of one shape: fill and line styles, then outlines drawn with them.
+class Shape {
+public:
+    // Style indexes start at 1; 0 means "no fill" / "no line".
+    int addSolidFill(const QColor& colour);
+    // `bitmapToShape` maps bitmap pixels to shape pixels (identity: the bitmap at the origin).
+    int addBitmapFill(quint16 bitmapId, const QTransform& bitmapToShape = {});
+    int addLineStyle(qreal width, const QColor& colour);
+
+    // Adds every subpath of `path` with the given styles. Cubic curves are approximated by
+    // quadratic ones, which is all the format knows.
+    void addPath(const QPainterPath& path, int fill, int line = 0);
+
+    void addRect(const QRectF& rect, int fill, int line = 0);
+    void addRoundedRect(const QRectF& rect, qreal radius, int fill, int line = 0);
+    void addEllipse(const QRectF& rect, int fill, int line = 0);
+
+    struct FillStyle {
+        QColor colour;
+        quint16 bitmapId = 0; // 0: solid fill
+        QTransform bitmapToShape;
+    };
+    struct LineStyle {
+        qreal width = 1;
+        QColor colour;
+    };
+    struct Part {
+        QPainterPath path;
+        int fill = 0;
+        int line = 0;
+    };
+    const QList<FillStyle>& fills() const { return m_fills; }
+    const QList<LineStyle>& lines() const { return m_lines; }
+    const QList<Part>& parts() const { return m_parts; }
+
+private:
+    QList<FillStyle> m_fills;
+    QList<LineStyle> m_lines;
+    QList<Part> m_parts;
+};
+
+// One character of a button, shown in the states whose flags are set.
+struct ButtonRecord {
+    quint16 characterId = 0;
+    int depth = 1;
+    bool up = true;
+    bool over = true;
+    bool down = true;
+    bool hitTest = false;
+    QTransform transform;
+};
+
+struct ButtonAction {
+    quint16 conditions = OverUpToOverDown;
+    Actions actions;
+};
+
+// Builds one movie tag by tag. Define characters, place them, end each frame with showFrame(),
+// and take the finished file from finish().
+class Writer {
+public:
+    Writer(int width, int height, qreal frameRate = 12, int version = 8);
+
+    void setBackgroundColor(const QColor& colour);
+
+    quint16 defineShape(const Shape& shape);
+    // A lossless bitmap with alpha (DefineBitsLossless2).
+    quint16 defineBitmap(const QImage& image);
+    // A rectangle filled with `image`, its top-left corner at `topLeft`. An image drawn at
+    // `pixelRatio` times the size it is shown at stays sharp when the player scales the movie up.
+    quint16 defineImage(const QImage& image, QPointF topLeft = {}, qreal pixelRatio = 1);
+    quint16 defineButton(const QList<ButtonRecord>& records, const QList<ButtonAction>& actions);
+
+    void placeObject(quint16 characterId, int depth, const QTransform& transform = {});
+    // Changes the transform of what is already at `depth`.
+    void moveObject(int depth, const QTransform& transform);
+    void removeObject(int depth);
+    void doAction(const Actions& actions);
+    void showFrame();
+
+    int frameCount() const { return m_frameCount; }
+    // Closes the movie (End tag) and returns the file's bytes. The writer is spent afterwards.
+    QByteArray finish();
+
+    // Writes one tag with the short or long header as its length needs.
+    void writeTag(int code, const QByteArray& body);
+
+private:
+    quint16 nextId() { return m_nextId++; }
+
+    int m_width;
+    int m_height;
+    qreal m_frameRate;
+    int m_version;
+    int m_frameCount = 0;
+    quint16 m_nextId = 1;
+    QByteArray m_tags;
+};
+
+} // namespace swf
