@@ -1,0 +1,80 @@
+#include "listcommand.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+
+#include <cstdio>
+
+namespace {
+
+int usageError(const QString& message) {
+    std::fprintf(stderr, "lancador-check: %s\n", qPrintable(message));
+    std::fprintf(stderr,
+                 "usage: lancador-check --list --year SERIE --discipline DISCIPLINA --kind lessons|quizzes "
+                 "[--radio] [--search TEXT]... [COLLECTION]\n");
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("lancador-check"));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Checks a lancador collection."));
+    parser.addHelpOption();
+    const QCommandLineOption list(
+        QStringLiteral("list"),
+        QStringLiteral("Print the activities the list shows for a year, discipline and kind."));
+    const QCommandLineOption year(QStringLiteral("year"), QStringLiteral("The year code, e.g. 3A."),
+                                  QStringLiteral("SERIE"));
+    const QCommandLineOption discipline(QStringLiteral("discipline"),
+                                        QStringLiteral("The discipline as the catalogue stores it, e.g. ESSO."),
+                                        QStringLiteral("DISCIPLINA"));
+    const QCommandLineOption kind(QStringLiteral("kind"), QStringLiteral("lessons or quizzes."),
+                                  QStringLiteral("KIND"));
+    const QCommandLineOption radio(QStringLiteral("radio"),
+                                   QStringLiteral("Build the filter as the radio buttons do, not as the window's "
+                                                  "creation does."));
+    const QCommandLineOption search(QStringLiteral("search"),
+                                    QStringLiteral("A text typed into the search box; may be repeated."),
+                                    QStringLiteral("TEXT"));
+    parser.addOptions({list, year, discipline, kind, radio, search});
+    parser.addPositionalArgument(QStringLiteral("COLLECTION"),
+                                 QStringLiteral("The collection's folder (default: the current folder)."),
+                                 QStringLiteral("[COLLECTION]"));
+    if (!parser.parse(QCoreApplication::arguments()))
+        return usageError(parser.errorText());
+    if (parser.isSet(QStringLiteral("help"))) {
+        std::fputs(qPrintable(parser.helpText()), stdout);
+        return 0;
+    }
+    if (!parser.isSet(list))
+        return usageError(QStringLiteral("nothing to do: give --list"));
+    if (!parser.isSet(year) || !parser.isSet(discipline) || !parser.isSet(kind))
+        return usageError(QStringLiteral("--list needs --year, --discipline and --kind"));
+    const QStringList positional = parser.positionalArguments();
+    if (positional.size() > 1)
+        return usageError(QStringLiteral("only one collection folder may be given"));
+
+    lancador::ListRequest request;
+    request.collection = positional.isEmpty() ? QStringLiteral(".") : positional.first();
+    request.currentSerie = parser.value(year);
+    request.currentDiscipline = parser.value(discipline);
+    const QString kindText = parser.value(kind);
+    if (kindText == QStringLiteral("lessons"))
+        request.kind = lancador::ActivityKind::Lessons;
+    else if (kindText == QStringLiteral("quizzes"))
+        request.kind = lancador::ActivityKind::Quizzes;
+    else
+        return usageError(QStringLiteral("--kind must be lessons or quizzes, not '%1'").arg(kindText));
+    request.builder =
+        parser.isSet(radio) ? lancador::FilterBuilder::RadioButton : lancador::FilterBuilder::FormCreate;
+    request.searches = parser.values(search);
+
+    const lancador::ListOutput output = lancador::runListCommand(request);
+    std::fwrite(output.out.constData(), 1, std::size_t(output.out.size()), stdout);
+    std::fwrite(output.err.constData(), 1, std::size_t(output.err.size()), stderr);
+    return output.exitCode;
+}
