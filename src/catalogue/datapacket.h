@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace lancador {
@@ -51,6 +52,13 @@ public:
         const Cell& cell = m_cells[std::size_t(row) * m_fields.size() + std::size_t(field)];
         return cell.length < 0 ? QStringView() : QStringView(m_pool.data() + cell.offset, cell.length);
     }
+    // Where a value lies in the pool: its offset and length (-1 for a null).
+    std::pair<std::uint32_t, std::int32_t> cellSpan(int row, int field) const {
+        const Cell& cell = m_cells[std::size_t(row) * m_fields.size() + std::size_t(field)];
+        return {cell.offset, cell.length};
+    }
+    const char16_t* pool() const { return m_pool.data(); }
+
     bool isNull(int row, int field) const {
         return m_cells[std::size_t(row) * m_fields.size() + std::size_t(field)].length < 0;
     }

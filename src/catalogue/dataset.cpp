@@ -45,6 +45,7 @@ void DataSet::close() {
     m_order = {};
     m_visible = {};
     m_current = -1;
+    m_searchField = -1;
     if (wasOpen)
         emit rowsReset();
 }
@@ -164,6 +165,7 @@ bool DataSet::setFiltered(bool on) {
             ok = fail(parsed.error);
         } else {
             m_filtered = true;
+            m_searchField = -1;
             m_visible.clear();
             for (const int row : m_order) {
                 if (parsed.expression->matches(*m_table, row))
@@ -207,25 +209,44 @@ DataSet::LocateResult DataSet::locate(const QString& fieldName, const QString& t
     std::u16string folded(std::size_t(text.size()), u'\0');
     for (qsizetype i = 0; i < text.size(); ++i)
         folded[std::size_t(i)] = foldCase(text[i].unicode());
-    const RowTable& table = *m_table;
-    const qsizetype length = qsizetype(folded.size());
-    for (std::size_t position = 0; position < m_visible.size(); ++position) {
-        const int row = m_visible[position];
-        if (table.isNull(row, field))
+    const std::int32_t length = std::int32_t(folded.size());
+    const char16_t* pool = m_table->pool();
+    const std::vector<SearchEntry>& column = searchColumn(field);
+    for (std::size_t position = 0; position < column.size(); ++position) {
+        const SearchEntry& entry = column[position];
+        if (entry.length < length)
+            continue; // shorter, or null
+        if (length > 0 && entry.head[0] != folded[0])
             continue;
-        const QStringView value = table.text(row, field);
-        if (value.size() < length)
+        if (length > 1 && entry.head[1] != folded[1])
             continue;
-        const char16_t* units = value.utf16();
-        qsizetype i = 0;
+        const char16_t* units = pool + entry.offset;
+        std::int32_t i = 2;
         while (i < length && foldCase(units[i]) == folded[std::size_t(i)])
             ++i;
-        if (i == length) {
+        if (i >= length) {
             moveTo(int(position));
             return LocateResult::Found;
         }
     }
     return LocateResult::NotFound;
+}
+
+const std::vector<DataSet::SearchEntry>& DataSet::searchColumn(int field) {
+    if (m_searchField == field)
+        return m_searchColumn;
+    m_searchColumn.resize(m_visible.size());
+    const char16_t* pool = m_table->pool();
+    for (std::size_t position = 0; position < m_visible.size(); ++position) {
+        const auto [offset, length] = m_table->cellSpan(m_visible[position], field);
+        SearchEntry& entry = m_searchColumn[position];
+        entry.offset = offset;
+        entry.length = length;
+        entry.head[0] = length > 0 ? foldCase(pool[offset]) : u'\0';
+        entry.head[1] = length > 1 ? foldCase(pool[offset + 1]) : u'\0';
+    }
+    m_searchField = field;
+    return m_searchColumn;
 }
 
 int DataSet::fieldCount() const {

@@ -89,6 +89,16 @@ private:
     void showAllRows();
     void moveTo(int visibleRow);
 
+    // The located field's values in visible order, with their first two letters case-folded:
+    // most rows of a search are told apart without reading their text. Built at the first locate
+    // on a field after the visible rows changed.
+    struct SearchEntry {
+        std::uint32_t offset = 0;
+        std::int32_t length = -1; // -1: null
+        char16_t head[2] = {0, 0};
+    };
+    const std::vector<SearchEntry>& searchColumn(int field);
+
     QString m_name;
     QString m_fileName;
     QString m_filterText;
@@ -98,6 +108,8 @@ private:
     std::vector<int> m_order;   // every row, in index order
     std::vector<int> m_visible; // the rows that pass the filter, in index order
     int m_current = -1;
+    std::vector<SearchEntry> m_searchColumn;
+    int m_searchField = -1;
 };
 
 } // namespace lancador
