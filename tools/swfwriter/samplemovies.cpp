@@ -118,11 +118,37 @@ QByteArray buttonMovie(const QString& label, const QString& command, const QStri
     return buttonMovie(label, command, args, width, height, QColor(0x2e, 0xa0, 0x4a));
 }
 
-QByteArray buttonMovie(const QString& label, const QString& command, const QString& args, int width, int height,
-                       const QColor& colour) {
-    Writer movie(width, height, 12);
-    movie.setBackgroundColor(Qt::white);
+static QPainterPath fittedText(const QString& text, const QRectF& box) {
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(100);
+    font.setBold(true);
+    QPainterPath path;
+    path.addText(0, 0, font, text);
+    const QRectF bounds = path.boundingRect();
+    if (bounds.isEmpty())
+        return path;
+    const qreal scale = std::min(box.width() / bounds.width(), box.height() / bounds.height());
+    QTransform fit;
+    fit.translate(box.center().x(), box.center().y());
+    fit.scale(scale, scale);
+    fit.translate(-bounds.center().x(), -bounds.center().y());
+    return fit.map(path);
+}
 
+Shape textShape(const QString& text, const QRectF& box, const QColor& fill, const QColor& outline,
+                qreal outlineWidth) {
+    Shape shape;
+    const int fillStyle = shape.addSolidFill(fill);
+    const int lineStyle = outlineWidth > 0 ? shape.addLineStyle(outlineWidth, outline) : 0;
+    const qreal inset = outlineWidth / 2;
+    shape.addPath(fittedText(text, box.adjusted(inset, inset, -inset, -inset)), fillStyle, lineStyle);
+    return shape;
+}
+
+quint16 defineLabelButton(Writer& movie, const QString& label, const QSizeF& size, const QColor& colour,
+                          const QList<ButtonAction>& actions, bool vectorLabel) {
+    const qreal width = size.width();
+    const qreal height = size.height();
     const QRectF face(0.5, 0.5, width - 1, height - 1);
     const qreal radius = std::min(width, height) * 0.3;
     const auto faceShape = [&](const QColor& fillColour) {
@@ -140,25 +166,36 @@ QByteArray buttonMovie(const QString& label, const QString& command, const QStri
     const quint16 down = faceShape(colour.darker(135));
 
     const QSize textSize(std::max(1, int(width * 0.84)), std::max(1, int(height * 0.7)));
-    const QImage text = textImage(label, textSize * LabelPixelRatio, Qt::white, colour.darker(220),
-                                  std::max(1.0, height / 24.0) * LabelPixelRatio);
     const QPointF textAt((width - textSize.width()) / 2.0, (height - textSize.height()) / 2.0);
-    const quint16 labelId = movie.defineImage(text, {}, LabelPixelRatio);
+    quint16 labelId = 0;
+    if (vectorLabel) {
+        labelId = movie.defineShape(textShape(label, QRectF(QPointF(), QSizeF(textSize)).adjusted(0, 4, 0, -4),
+                                              Qt::white, colour.darker(220), std::max(1.0, height / 30.0)));
+    } else {
+        const QImage text = textImage(label, textSize * LabelPixelRatio, Qt::white, colour.darker(220),
+                                      std::max(1.0, height / 24.0) * LabelPixelRatio);
+        labelId = movie.defineImage(text, {}, LabelPixelRatio);
+    }
 
-    ButtonRecord upRecord{up, 1, true, false, false, true, {}};
-    ButtonRecord overRecord{over, 1, false, true, false, false, {}};
-    ButtonRecord downRecord{down, 1, false, false, true, false, {}};
-    ButtonRecord labelRecord{
+    const ButtonRecord upRecord{up, 1, true, false, false, true, {}};
+    const ButtonRecord overRecord{over, 1, false, true, false, false, {}};
+    const ButtonRecord downRecord{down, 1, false, false, true, false, {}};
+    const ButtonRecord labelRecord{
         labelId, 2, true, true, false, false, QTransform::fromTranslate(textAt.x(), textAt.y())};
     // Pressed, the label sinks by a pixel.
-    ButtonRecord pressedLabel{
+    const ButtonRecord pressedLabel{
         labelId, 2, false, false, true, false, QTransform::fromTranslate(textAt.x() + 1, textAt.y() + 1)};
+    return movie.defineButton({upRecord, overRecord, downRecord, labelRecord, pressedLabel}, actions);
+}
+
+QByteArray buttonMovie(const QString& label, const QString& command, const QString& args, int width, int height,
+                       const QColor& colour) {
+    Writer movie(width, height, 12);
+    movie.setBackgroundColor(Qt::white);
     ButtonAction press;
     press.conditions = OverUpToOverDown;
     press.actions.fsCommand(command, args);
-    const quint16 button =
-        movie.defineButton({upRecord, overRecord, downRecord, labelRecord, pressedLabel}, {press});
-
+    const quint16 button = defineLabelButton(movie, label, QSizeF(width, height), colour, {press});
     movie.placeObject(button, 1);
     movie.doAction(Actions().stop());
     movie.showFrame();

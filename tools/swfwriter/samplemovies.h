@@ -3,8 +3,12 @@
 #include <QByteArray>
 #include <QColor>
 #include <QImage>
+#include <QList>
 #include <QSize>
+#include <QSizeF>
 #include <QString>
+
+#include "swfwriter/swfwriter.h"
 
 // Ready-made movies for sample collections and test fixtures. They draw text with QPainter, so a
 // QGuiApplication (or QApplication) must exist; "offscreen" is a fine platform for that.
@@ -24,6 +28,18 @@ QByteArray firstFrameCommandMovie(const QString& command, const QString& args, i
 
 // Something visibly moving: a ring of dots turning and a ball bouncing along the bottom.
 QByteArray animationMovie(int width, int height, const QColor& colour);
+
+// Text as outlines, scaled to fill `box` (keeping its proportions, centred), with an optional
+// outline drawn over the letters' edges. Vector text stays sharp at every size and costs far
+// fewer bytes than a bitmap of it.
+Shape textShape(const QString& text, const QRectF& box, const QColor& fill, const QColor& outline = {},
+                qreal outlineWidth = 0);
+
+// Defines, in `movie`, a rounded button of `size` with a white label and up/over/down looks in
+// shades of `colour`; `actions` run on the button's transitions. Returns the button's id. The
+// label is a bitmap, or outlines when `vectorLabel` is set.
+quint16 defineLabelButton(Writer& movie, const QString& label, const QSizeF& size, const QColor& colour,
+                          const QList<ButtonAction>& actions, bool vectorLabel = false);
 
 // Writes `movie` to `path`, creating the parent folders. False when the file cannot be written.
 bool writeFile(const QString& path, const QByteArray& movie);

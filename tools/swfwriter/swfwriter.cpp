@@ -1,5 +1,6 @@
 #include "swfwriter/swfwriter.h"
 
+#include <QLineF>
 #include <QtMath>
 
 #include <algorithm>
@@ -220,6 +221,14 @@ QPointF lerp(QPointF a, QPointF b, qreal t) {
 
 // Splits a cubic Bézier into four pieces and fits a quadratic to each.
 void cubicToQuads(EdgeWriter& edges, QPointF p0, QPointF c1, QPointF c2, QPointF p3) {
+    // Font outlines are quadratic curves that QPainterPath raised to cubic ones; those go back
+    // exactly to one quadratic.
+    const QPointF viaStart = (3 * c1 - p0) / 2;
+    const QPointF viaEnd = (3 * c2 - p3) / 2;
+    if (QLineF(viaStart, viaEnd).length() < 0.01) {
+        edges.quadTo((viaStart + viaEnd) / 2, p3);
+        return;
+    }
     constexpr int Pieces = 4;
     QPointF start = p0;
     for (int piece = 0; piece < Pieces; ++piece) {
@@ -440,16 +449,16 @@ quint16 Writer::defineShape(const Shape& shape) {
 quint16 Writer::defineBitmap(const QImage& image) {
     const quint16 id = nextId();
     const QImage argb = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    QByteArray pixels;
-    pixels.reserve(qsizetype(argb.width()) * argb.height() * 4);
+    QByteArray pixels(qsizetype(argb.width()) * argb.height() * 4, Qt::Uninitialized);
+    auto* out = reinterpret_cast<uchar*>(pixels.data());
     for (int y = 0; y < argb.height(); ++y) {
         const auto* line = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
         for (int x = 0; x < argb.width(); ++x) {
             const QRgb pixel = line[x];
-            putU8(pixels, qAlpha(pixel));
-            putU8(pixels, qRed(pixel));
-            putU8(pixels, qGreen(pixel));
-            putU8(pixels, qBlue(pixel));
+            *out++ = uchar(qAlpha(pixel));
+            *out++ = uchar(qRed(pixel));
+            *out++ = uchar(qGreen(pixel));
+            *out++ = uchar(qBlue(pixel));
         }
     }
     QByteArray body;
