@@ -1,12 +1,12 @@
+#include "platform/movieengine.h"
 #include "shell/frmmain.h"
 
 #include <QApplication>
 
 int main(int argc, char* argv[])
 {
-    // The launcher writes nothing to disk, not even the shader caches Qt and Mesa keep by default.
-    qputenv("QT_DISABLE_SHADER_DISK_CACHE", "1");
-    qputenv("MESA_SHADER_CACHE_DISABLE", "true");
+    // The web engine is set up before any Qt object exists.
+    lancador::prepareMovieEngine();
 
     QApplication app(argc, argv);
     FRMmain = new TFRMmain;

@@ -1,7 +1,9 @@
 #include "platform/movieengine.h"
 
+#include "platform/rufflestage.h"
 #include "platform/shockwaveflash.h"
 
+#include <QCoreApplication>
 #include <QWidget>
 
 namespace lancador {
@@ -24,32 +26,46 @@ public:
 
 } // namespace
 
-void MovieEngine::setKind(Kind kind)
-{
+void MovieEngine::setKind(Kind kind) {
     g_kind = kind;
 }
 
-MovieEngine::Kind MovieEngine::kind()
-{
+MovieEngine::Kind MovieEngine::kind() {
     return g_kind;
 }
 
-void MovieEngine::setCollectionRoot(const QString& baseDir)
-{
+void MovieEngine::setCollectionRoot(const QString& baseDir) {
     g_collectionRoot = baseDir;
 }
 
-QString MovieEngine::collectionRoot()
-{
+QString MovieEngine::collectionRoot() {
     return g_collectionRoot;
 }
 
-MovieStage* MovieStage::forControl(TShockwaveFlash* control)
-{
+MovieStage* MovieStage::forControl(TShockwaveFlash* control) {
     QWidget* window = control->window();
     if (auto* existing = window->findChild<MovieStage*>(QString(), Qt::FindDirectChildrenOnly))
         return existing;
-    return new PlainStage(window);
+    if (MovieEngine::kind() == MovieEngine::Kind::Plain)
+        return new PlainStage(window);
+    return new RuffleStage(window);
+}
+
+void prepareMovieEngine() {
+    // The launcher writes nothing to disk, not even the shader caches Qt and Mesa keep by default.
+    qputenv("QT_DISABLE_SHADER_DISK_CACHE", "1");
+    qputenv("MESA_SHADER_CACHE_DISABLE", "true");
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+
+    // No update checks, component downloads or sync: the movies play offline. One renderer
+    // process serves every window's page, so the player's compiled code is shared.
+    QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+    for (const char* flag : {"--disable-background-networking", "--disable-component-update", "--disable-sync",
+                             "--no-first-run", "--no-default-browser-check", "--process-per-site"}) {
+        if (!flags.contains(flag))
+            flags += (flags.isEmpty() ? "" : " ") + QByteArray(flag);
+    }
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags);
 }
 
 } // namespace lancador

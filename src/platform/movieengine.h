@@ -23,6 +23,10 @@ public:
     static QString collectionRoot();
 };
 
+// Sets the process up for the movie engine: no shader caches on disk, the web engine's own
+// background services off, one renderer for all pages. Call once, before QApplication exists.
+void prepareMovieEngine();
+
 // Plays the movies of every control of one top-level window. A control finds its window's
 // stage through forControl(); the stage lives as a child of that window.
 class MovieStage : public QObject {

@@ -1,3 +1,5 @@
+#include "platform/movieengine.h"
+
 #include <QApplication>
 
 #include <gtest/gtest.h>
@@ -6,8 +8,7 @@
 // them under Xvfb.
 int main(int argc, char* argv[])
 {
-    qputenv("QT_DISABLE_SHADER_DISK_CACHE", "1");
-    qputenv("MESA_SHADER_CACHE_DISABLE", "true");
+    lancador::prepareMovieEngine();
     QApplication app(argc, argv);
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

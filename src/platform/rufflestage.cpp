@@ -1,0 +1,403 @@
+#include "platform/rufflestage.h"
+
+#include "platform/moviefileserver.h"
+#include "platform/shockwaveflash.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTimer>
+#include <QWebChannel>
+#include <QWebEngineProfile>
+#include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
+#include <QWebEngineUrlRequestInfo>
+#include <QWebEngineUrlRequestInterceptor>
+#include <QWebEngineView>
+
+namespace lancador {
+
+namespace {
+
+// Lets the pages reach our own server and nothing else: no other host, port, token or scheme.
+class OwnServerOnly final : public QWebEngineUrlRequestInterceptor {
+public:
+    OwnServerOnly(const MovieFileServer* server, QObject* parent)
+        : QWebEngineUrlRequestInterceptor(parent)
+        , m_server(server) {}
+
+    void interceptRequest(QWebEngineUrlRequestInfo& info) override {
+        if (!m_server->isOurs(info.requestUrl()))
+            info.block(true);
+    }
+
+private:
+    const MovieFileServer* m_server;
+};
+
+// What every stage of the run shares: the file server and one off-the-record profile. It lives
+// as long as the application object; the pages, children of their windows, go first.
+class StageContext final : public QObject {
+public:
+    static StageContext* instance() {
+        static QPointer<StageContext> context;
+        if (!context)
+            context = new StageContext(QCoreApplication::instance());
+        return context;
+    }
+
+    MovieFileServer* server() const { return m_server; }
+    QWebEngineProfile* profile() const { return m_profile; }
+
+private:
+    explicit StageContext(QObject* parent)
+        : QObject(parent)
+        , m_server(new MovieFileServer(
+              QCoreApplication::applicationDirPath() + QStringLiteral("/../share/lancador"), this))
+        , m_profile(new QWebEngineProfile(this)) // no storage name: off the record, writes nothing
+    {
+        m_server->listen();
+        m_profile->setHttpCacheType(QWebEngineProfile::MemoryHttpCache);
+        m_profile->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
+        m_profile->setSpellCheckEnabled(false);
+        m_profile->setUrlRequestInterceptor(new OwnServerOnly(m_server, m_profile));
+    }
+
+    MovieFileServer* m_server;
+    QWebEngineProfile* m_profile;
+};
+
+QString lowerFirst(const QString& text) {
+    return text.isEmpty() ? text : text.left(1).toLower() + text.mid(1);
+}
+
+// The control's settings as the player's load options. Every command reaches the control, so
+// scripts are always allowed to send them; the movie gets no links, no network beyond our
+// server and none of the player's own panels.
+QJsonObject loadOptions(const TShockwaveFlash* control, const QUrl& url) {
+    QJsonObject options;
+    options[u"url"] = url.toString(QUrl::FullyEncoded);
+    options[u"scale"] = lowerFirst(control->Scale()); // "ShowAll" -> "showAll"
+    options[u"quality"] = control->Quality2().toLower();
+    options[u"wmode"] = control->WMode().toLower();
+    options[u"menu"] = control->Menu();
+    options[u"contextMenu"] = control->Menu() ? QStringLiteral("on") : QStringLiteral("off");
+    options[u"autoplay"] = control->Playing() ? QStringLiteral("on") : QStringLiteral("off");
+    options[u"allowScriptAccess"] = true;
+    options[u"splashScreen"] = false;
+    options[u"preloader"] = false;
+    options[u"unmuteOverlay"] = QStringLiteral("hidden");
+    options[u"openUrlMode"] = QStringLiteral("deny");
+    options[u"letterbox"] = QStringLiteral("off");
+    options[u"preferredRenderer"] = QStringLiteral("canvas");
+    options[u"warnOnUnsupportedContent"] = false;
+    options[u"showSwfDownload"] = false;
+    options[u"allowFullscreen"] = false;
+    options[u"logLevel"] = QStringLiteral("error");
+    return options;
+}
+
+} // namespace
+
+// The page's side of the conversation, published on the page's web channel as "stage".
+class StageBridge final : public QObject {
+    Q_OBJECT
+
+public:
+    explicit StageBridge(RuffleStage* stage)
+        : QObject(stage)
+        , m_stage(stage) {}
+
+public slots:
+    void ready() { m_stage->pageLoaded(); }
+    void entered(int id) { m_stage->onPlayerEntered(id); }
+    void command(int id, const QString& command, const QString& args) {
+        m_stage->onPlayerCommand(id, command, args);
+    }
+    void failed(int id, const QString& url) { m_stage->onPlayerFailed(id, url); }
+    void shown(int id, const QString& url) { m_stage->onPlayerShown(id, url); }
+
+private:
+    RuffleStage* m_stage;
+};
+
+// The stage's page: it stays on our page and opens no windows; its console goes nowhere.
+class StagePage final : public QWebEnginePage {
+    Q_OBJECT
+
+public:
+    StagePage(QWebEngineProfile* profile, QUrl home, QObject* parent)
+        : QWebEnginePage(profile, parent)
+        , m_home(std::move(home)) {}
+
+    const QUrl& home() const { return m_home; }
+
+protected:
+    bool acceptNavigationRequest(const QUrl& url, NavigationType, bool isMainFrame) override {
+        return isMainFrame && url.adjusted(QUrl::RemoveFragment) == m_home;
+    }
+    void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QString&, int, const QString&) override {}
+
+private:
+    QUrl m_home;
+};
+
+RuffleStage::RuffleStage(QWidget* window)
+    : MovieStage(window)
+    , m_window(window) {
+    StageContext* context = StageContext::instance();
+    m_view = new QWebEngineView(window);
+    m_page = new StagePage(context->profile(), context->server()->pageUrl(QStringLiteral("stage.html")), m_view);
+    m_page->setBackgroundColor(Qt::transparent);
+
+    QFile channelScript(QStringLiteral(":/qtwebchannel/qwebchannel.js"));
+    if (channelScript.open(QIODevice::ReadOnly)) {
+        QWebEngineScript script;
+        script.setName(QStringLiteral("qwebchannel"));
+        script.setSourceCode(QString::fromUtf8(channelScript.readAll()));
+        script.setInjectionPoint(QWebEngineScript::DocumentCreation);
+        script.setWorldId(QWebEngineScript::MainWorld);
+        script.setRunsOnSubFrames(false);
+        m_page->scripts().insert(script);
+    }
+    m_bridge = new StageBridge(this);
+    auto* channel = new QWebChannel(m_page);
+    channel->registerObject(QStringLiteral("stage"), m_bridge);
+    m_page->setWebChannel(channel);
+
+    connect(m_page, &QWebEnginePage::renderProcessTerminated, this, &RuffleStage::rendererGone);
+    connect(m_page, &QWebEnginePage::loadFinished, this, [this](bool ok) {
+        if (!ok && !m_ready)
+            QTimer::singleShot(500, this, &RuffleStage::loadPage);
+    });
+    m_view->setPage(m_page);
+    m_view->setContextMenuPolicy(Qt::NoContextMenu);
+    m_view->setGeometry(window->rect());
+    m_view->hide();
+    m_watched.insert(window);
+    window->installEventFilter(this);
+    loadPage();
+}
+
+RuffleStage::~RuffleStage() {
+    for (QObject* watched : std::as_const(m_watched))
+        watched->removeEventFilter(this);
+    delete m_view;
+}
+
+QWebEnginePage* RuffleStage::page() const {
+    return m_page;
+}
+
+void RuffleStage::loadPage() {
+    if (m_page)
+        m_page->load(m_page->home());
+}
+
+void RuffleStage::pageLoaded() {
+    m_ready = true;
+    for (Player& player : m_players) {
+        player.placed = false;
+        player.loaded = false;
+    }
+    sync();
+    emit pageReady();
+}
+
+void RuffleStage::rendererGone() {
+    // The renderer died (crash, out of memory, killed): the window keeps running, the page
+    // comes back and every player is handed over again with the movie it held.
+    m_ready = false;
+    QTimer::singleShot(0, this, &RuffleStage::loadPage);
+}
+
+RuffleStage::Player* RuffleStage::playerFor(TShockwaveFlash* control, bool create) {
+    auto it = m_players.find(control);
+    if (it != m_players.end())
+        return &it.value();
+    if (!create)
+        return nullptr;
+    Player player;
+    player.id = m_nextId++;
+    player.control = control;
+    return &m_players.insert(control, player).value();
+}
+
+RuffleStage::Player* RuffleStage::playerById(int id) {
+    for (Player& player : m_players) {
+        if (player.id == id)
+            return player.control ? &player : nullptr;
+    }
+    return nullptr;
+}
+
+void RuffleStage::detach(TShockwaveFlash* control) {
+    auto it = m_players.find(control);
+    if (it == m_players.end())
+        return;
+    const int id = it->id;
+    m_players.erase(it);
+    if (m_ready)
+        runScript(QStringLiteral("lancadorStage.remove(%1)").arg(id));
+    scheduleSync();
+}
+
+void RuffleStage::play(TShockwaveFlash* control, const QString& localFile) {
+    MovieFileServer* server = StageContext::instance()->server();
+    server->setCollectionRoot(MovieEngine::collectionRoot());
+    Player* player = playerFor(control, true);
+    player->localFile = localFile;
+    player->url = localFile.isEmpty() ? QUrl() : server->fileUrl(localFile);
+    player->loaded = false;
+    player->placed = false;
+    watchAncestors(control);
+    if (!localFile.isEmpty() && player->url.isEmpty()) {
+        // The resolver found it, but it cannot be served: hold nothing.
+        QTimer::singleShot(0, control, &TShockwaveFlash::movieFailed);
+    }
+    scheduleSync();
+}
+
+void RuffleStage::placementChanged(TShockwaveFlash* control) {
+    if (m_players.contains(control))
+        scheduleSync();
+}
+
+void RuffleStage::watchAncestors(TShockwaveFlash* control) {
+    for (QWidget* w = control->parentWidget(); w && w != m_window; w = w->parentWidget()) {
+        if (m_watched.contains(w))
+            continue;
+        m_watched.insert(w);
+        w->installEventFilter(this);
+        connect(w, &QObject::destroyed, this, [this, w] { m_watched.remove(w); });
+    }
+}
+
+bool RuffleStage::eventFilter(QObject* watched, QEvent* event) {
+    switch (event->type()) {
+    case QEvent::Move:
+    case QEvent::Resize:
+    case QEvent::Show:
+    case QEvent::Hide:
+    case QEvent::ChildAdded:
+    case QEvent::ZOrderChange:
+        if (m_watched.contains(watched))
+            scheduleSync();
+        break;
+    default:
+        break;
+    }
+    return MovieStage::eventFilter(watched, event);
+}
+
+void RuffleStage::scheduleSync() {
+    if (m_syncPending)
+        return;
+    m_syncPending = true;
+    QMetaObject::invokeMethod(this, &RuffleStage::sync, Qt::QueuedConnection);
+}
+
+void RuffleStage::sync() {
+    m_syncPending = false;
+    if (!m_window || !m_view)
+        return;
+
+    QRegion mask;
+    for (auto it = m_players.begin(); it != m_players.end();) {
+        Player& player = it.value();
+        TShockwaveFlash* control = player.control;
+        if (!control) {
+            if (m_ready)
+                runScript(QStringLiteral("lancadorStage.remove(%1)").arg(player.id));
+            it = m_players.erase(it);
+            continue;
+        }
+        QRect rect(control->mapTo(m_window.data(), QPoint(0, 0)), control->size());
+        for (QWidget* w = control->parentWidget(); w && w != m_window; w = w->parentWidget())
+            rect &= QRect(w->mapTo(m_window.data(), QPoint(0, 0)), w->size());
+        const bool visible = !player.url.isEmpty() && control->isVisibleTo(m_window) && !rect.isEmpty();
+        if (visible)
+            mask += rect;
+        if (m_ready) {
+            if (!player.placed || rect != player.rect || visible != player.visible) {
+                const QRect full(control->mapTo(m_window.data(), QPoint(0, 0)), control->size());
+                runScript(QStringLiteral("lancadorStage.place(%1,%2,%3,%4,%5,%6)")
+                              .arg(player.id)
+                              .arg(full.x())
+                              .arg(full.y())
+                              .arg(full.width())
+                              .arg(full.height())
+                              .arg(visible ? u"true" : u"false"));
+                player.placed = true;
+            }
+            if (!player.loaded) {
+                if (player.url.isEmpty()) {
+                    runScript(QStringLiteral("lancadorStage.unload(%1)").arg(player.id));
+                } else {
+                    const QJsonObject options = loadOptions(control, player.url);
+                    runScript(QStringLiteral("lancadorStage.load(%1,%2)")
+                                  .arg(player.id)
+                                  .arg(QString::fromUtf8(QJsonDocument(options).toJson(QJsonDocument::Compact))));
+                }
+                player.loaded = true;
+            }
+        }
+        player.rect = rect;
+        player.visible = visible;
+        ++it;
+    }
+
+    m_view->setGeometry(m_window->rect());
+    if (mask.isEmpty()) {
+        m_view->hide();
+    } else {
+        if (mask != m_mask || !m_view->isVisible())
+            m_view->setMask(mask);
+        m_view->show();
+        m_view->raise();
+    }
+    m_mask = mask;
+}
+
+void RuffleStage::runScript(const QString& script) {
+    if (m_page)
+        m_page->runJavaScript(script);
+}
+
+void RuffleStage::queryPlayer(TShockwaveFlash* control, std::function<void(const QVariantMap&)> answer) {
+    const Player* player = playerFor(control, false);
+    if (!m_page || !m_ready || !player) {
+        QTimer::singleShot(0, this, [answer] { answer({}); });
+        return;
+    }
+    m_page->runJavaScript(QStringLiteral("lancadorStage.query(%1)").arg(player->id),
+                          [answer](const QVariant& result) { answer(result.toMap()); });
+}
+
+void RuffleStage::onPlayerEntered(int id) {
+    if (Player* player = playerById(id))
+        player->control->movieEntered();
+}
+
+void RuffleStage::onPlayerCommand(int id, const QString& command, const QString& args) {
+    if (Player* player = playerById(id))
+        player->control->movieSentCommand(command, args);
+}
+
+void RuffleStage::onPlayerFailed(int id, const QString& url) {
+    Player* player = playerById(id);
+    if (player && player->url.toString(QUrl::FullyEncoded) == url)
+        player->control->movieFailed();
+}
+
+void RuffleStage::onPlayerShown(int id, const QString& url) {
+    Player* player = playerById(id);
+    if (player && player->url.toString(QUrl::FullyEncoded) == url)
+        emit movieShown(player->control);
+}
+
+} // namespace lancador
+
+#include "rufflestage.moc"

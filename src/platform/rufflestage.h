@@ -1,0 +1,104 @@
+#pragma once
+
+#include "platform/movieengine.h"
+#include "platform/shockwaveflash.h"
+
+#include <QHash>
+#include <QPointer>
+#include <QRect>
+#include <QRegion>
+#include <QSet>
+#include <QString>
+#include <QUrl>
+#include <QVariantMap>
+
+#include <QWebEngineView>
+
+#include <functional>
+
+class QWebEnginePage;
+
+namespace lancador {
+
+class StageBridge;
+class StagePage;
+
+// Plays the movies of one window with Ruffle: one web view covers the window, raised above its
+// other widgets, and holds one player per control at the control's rectangle. The view's mask is
+// the union of the visible movies' rectangles, so everything else on the window shows through
+// and takes its own clicks. Files come from the program's loopback server only.
+class RuffleStage final : public MovieStage {
+    Q_OBJECT
+
+public:
+    explicit RuffleStage(QWidget* window);
+    ~RuffleStage() override;
+
+    void detach(TShockwaveFlash* control) override;
+    void play(TShockwaveFlash* control, const QString& localFile) override;
+    void placementChanged(TShockwaveFlash* control) override;
+    bool controlTakesClicks() const override { return false; }
+
+    QWebEngineView* view() const { return m_view; }
+    QWebEnginePage* page() const;
+    // Whether the page is up and every player has been handed over to it.
+    bool isReady() const { return m_ready; }
+    // Number of players the page holds for controls of this window.
+    int playerCount() const { return int(m_players.size()); }
+
+    // Asks the page about the control's player: "exists", "displayed", "suspended", "playing",
+    // "url". The answer comes later, on the event loop; an empty map when the page is gone.
+    void queryPlayer(TShockwaveFlash* control, std::function<void(const QVariantMap&)> answer);
+
+signals:
+    // The control's movie drew its first frame on screen.
+    void movieShown(TShockwaveFlash* control);
+    // The page is (again) up; emitted after every reload too.
+    void pageReady();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    friend class StageBridge;
+
+    struct Player {
+        int id = 0;
+        QPointer<TShockwaveFlash> control;
+        QString localFile;
+        QUrl url;
+        QRect rect;
+        bool visible = false;
+        bool placed = false; // the page knows rect and visible
+        bool loaded = false; // the page plays url
+    };
+
+    Player* playerFor(TShockwaveFlash* control, bool create);
+    Player* playerById(int id);
+    void watchAncestors(TShockwaveFlash* control);
+    void scheduleSync();
+    void sync();
+    void loadPage();
+    void pageLoaded();
+    void rendererGone();
+    void runScript(const QString& script);
+
+    // From the page.
+    void onPlayerEntered(int id);
+    void onPlayerCommand(int id, const QString& command, const QString& args);
+    void onPlayerFailed(int id, const QString& url);
+    void onPlayerShown(int id, const QString& url);
+
+    QPointer<QWidget> m_window;
+    QPointer<QWebEngineView> m_view;
+    StagePage* m_page = nullptr;
+    StageBridge* m_bridge = nullptr;
+    QHash<TShockwaveFlash*, Player> m_players;
+    QSet<QObject*> m_watched;
+    int m_nextId = 1;
+    bool m_ready = false;
+    bool m_syncPending = false;
+    QRegion m_mask;
+};
+
+} // namespace lancador
