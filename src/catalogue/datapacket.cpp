@@ -1,6 +1,7 @@
 #include "catalogue/datapacket.h"
 
 #include <QDate>
+#include <QHash>
 #include <QStringDecoder>
 #include <QTime>
 
@@ -9,6 +10,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <unordered_map>
 
 namespace lancador {
 
@@ -408,8 +410,11 @@ private:
             if (!name || !*name.value())
                 return QStringLiteral("Field %1 of the field list has no name (attrname)").arg(position);
             def.name = QString::fromUtf8(name.value());
-            if (m_table.fieldIndex(def.name) >= 0)
+            const QString folded = def.name.toCaseFolded();
+            if (m_foldedNames.contains(folded))
                 return QStringLiteral("The field list names the field '%1' twice").arg(def.name);
+            m_foldedNames.insert(folded, int(m_table.m_fields.size()));
+            m_exactNames.emplace(name.value(), int(m_table.m_fields.size()));
             const pugi::xml_attribute type = field.attribute("fieldtype");
             if (!type)
                 return QStringLiteral("Field '%1' has no type (fieldtype)").arg(def.name);
@@ -434,14 +439,10 @@ private:
             m_lastFieldAt.resize(position + 1, -1);
         }
         int found = -1;
-        for (std::size_t i = 0; i < m_names.size(); ++i) {
-            if (std::strcmp(m_names[i].c_str(), name) == 0) {
-                found = int(i);
-                break;
-            }
-        }
-        if (found < 0)
-            found = m_table.fieldIndex(QString::fromUtf8(name));
+        if (const auto exact = m_exactNames.find(name); exact != m_exactNames.end())
+            found = exact->second;
+        else
+            found = m_foldedNames.value(QString::fromUtf8(name).toCaseFolded(), -1);
         m_lastFieldAt[position] = found;
         return found;
     }
@@ -511,6 +512,8 @@ private:
     RowTable m_table;
     std::vector<std::string> m_names; // field names as UTF-8, for matching ROW attributes
     std::vector<int> m_lastFieldAt;
+    std::unordered_map<std::string, int> m_exactNames;
+    QHash<QString, int> m_foldedNames; // field names case-folded, to match without regard to case
 };
 
 DecodedText decodeDataPacketText(QByteArray bytes) {
