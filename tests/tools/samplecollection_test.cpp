@@ -1,3 +1,4 @@
+#include "catalogue/datapacket.h"
 #include "sample/samplecollection.h"
 #include "swfwriter/swfreader.h"
 #include "swfwriter/swfwriter.h"
@@ -201,6 +202,27 @@ TEST_F(SampleCollectionTest, CatalogueIsOneDelphiStyleLineInWindows1252) {
         EXPECT_EQ(row.attribute("cod_disp").as_int(), a.codDisp);
     }
     EXPECT_EQ(index, activities.size());
+}
+
+// The launcher's own catalogue reader takes the file as it is.
+TEST_F(SampleCollectionTest, LauncherReadsTheCatalogue) {
+    const lancador::DataPacketResult result =
+        lancador::readDataPacket(readAll(config(QStringLiteral("dorvi.xml"))));
+    ASSERT_TRUE(result.table.has_value()) << result.error.toStdString();
+    const lancador::RowTable& table = *result.table;
+    const QList<sample::Activity> rows = sample::activities();
+    ASSERT_EQ(table.rowCount(), rows.size());
+    const int disciplina = table.fieldIndex(u"DISCIPLINA");
+    const int caminho = table.fieldIndex(u"caminho");
+    const int codDisp = table.fieldIndex(u"cod_disp");
+    ASSERT_GE(disciplina, 0);
+    ASSERT_GE(caminho, 0);
+    ASSERT_GE(codDisp, 0);
+    for (int row = 0; row < table.rowCount(); ++row) {
+        EXPECT_EQ(table.text(row, disciplina).toString(), rows[row].disciplina);
+        EXPECT_EQ(table.text(row, caminho).toString(), rows[row].caminho);
+        EXPECT_EQ(table.text(row, codDisp).toString(), QString::number(rows[row].codDisp));
+    }
 }
 
 TEST_F(SampleCollectionTest, RowsCoverEveryYearDisciplineAndKind) {

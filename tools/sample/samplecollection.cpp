@@ -616,7 +616,8 @@ QList<InterfaceMovie> interfaceMovieFiles() {
     files.append(
         {QStringLiteral("Voltar.swf"), swf::buttonMovie(QStringLiteral("Voltar"), QStringLiteral("Voltar"),
                                                         QString(), 48, 23, QColor(0xf7, 0x7f, 0x00))});
-    files.append({QStringLiteral("aguarde_f1.swf"), swf::animationMovie(400, 300, QColor(0x3a, 0x86, 0xff))});
+    files.append({QStringLiteral("aguarde_f1.swf"),
+                  swf::animationMovie(400, 300, QColor(0x3a, 0x86, 0xff), QStringLiteral("Aguarde..."))});
     return files;
 }
 

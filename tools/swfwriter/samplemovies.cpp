@@ -217,6 +217,10 @@ QByteArray firstFrameCommandMovie(const QString& command, const QString& args, i
 }
 
 QByteArray animationMovie(int width, int height, const QColor& colour) {
+    return animationMovie(width, height, colour, QString());
+}
+
+QByteArray animationMovie(int width, int height, const QColor& colour, const QString& caption) {
     constexpr int Frames = 24;
     constexpr int Dots = 8;
     Writer movie(width, height, 24);
@@ -242,6 +246,10 @@ QByteArray animationMovie(int width, int height, const QColor& colour) {
     const qreal ballSize = unit * 0.1;
     ballShape.addEllipse(QRectF(-ballSize / 2, -ballSize / 2, ballSize, ballSize), ballFill);
     const quint16 ball = movie.defineShape(ballShape);
+    if (!caption.isEmpty()) {
+        const QRectF box(width * 0.1, height * 0.7, width * 0.8, height * 0.1);
+        movie.placeObject(movie.defineShape(textShape(caption, box, colour.darker(150))), 30);
+    }
 
     for (int frame = 0; frame < Frames; ++frame) {
         const qreal turn = 2 * M_PI * frame / Frames;

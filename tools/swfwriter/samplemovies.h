@@ -28,6 +28,8 @@ QByteArray firstFrameCommandMovie(const QString& command, const QString& args, i
 
 // Something visibly moving: a ring of dots turning and a ball bouncing along the bottom.
 QByteArray animationMovie(int width, int height, const QColor& colour);
+// The same with a caption under the ring, for example "Aguarde...".
+QByteArray animationMovie(int width, int height, const QColor& colour, const QString& caption);
 
 // Text as outlines, scaled to fill `box` (keeping its proportions, centred), with an optional
 // outline drawn over the letters' edges. Vector text stays sharp at every size and costs far
