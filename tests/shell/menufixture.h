@@ -1,0 +1,129 @@
+#pragma once
+
+// Shared by the menu window tests: a collection folder with the interface movies, the dialog
+// capture, real clicks, and a way to act inside a modal window while the call that opened it
+// is still blocked.
+
+#include "platform/application.h"
+#include "platform/tform.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace menutest {
+
+// The interface movies of both menus and the activity list.
+inline const QStringList& interfaceMovies() {
+    static const QStringList names{
+        QStringLiteral("logo.swf"),  QStringLiteral("1ano.swf"),  QStringLiteral("2ano.swf"),
+        QStringLiteral("3ANO.swf"),  QStringLiteral("4ANO.swf"),  QStringLiteral("5ANO.swf"),
+        QStringLiteral("Ok.swf"),    QStringLiteral("Sair.swf"),  QStringLiteral("Voltar.swf"),
+        QStringLiteral("efmat.swf"), QStringLiteral("efpor.swf"), QStringLiteral("efesso.swf"),
+        QStringLiteral("efing.swf"), QStringLiteral("efcie.swf"), QStringLiteral("efinf.swf"),
+    };
+    return names;
+}
+
+// A collection folder that is the current folder while the object lives. The movies are the
+// smallest files the control accepts as movies; the plain engine plays nothing anyway.
+class Collection {
+public:
+    Collection()
+        : m_previous(QDir::currentPath()) {
+        QDir(m_dir.path()).mkpath(QStringLiteral("config"));
+        for (const QString& name : interfaceMovies())
+            writeMovie(name, QByteArrayLiteral("FWS\x0a\x15\x00\x00\x00"));
+        QDir::setCurrent(m_dir.path());
+    }
+    ~Collection() { QDir::setCurrent(m_previous); }
+    Collection(const Collection&) = delete;
+    Collection& operator=(const Collection&) = delete;
+
+    QString path() const { return m_dir.path(); }
+    void writeMovie(const QString& name, const QByteArray& bytes) {
+        QFile file(m_dir.path() + QStringLiteral("/config/") + name);
+        if (file.open(QIODevice::WriteOnly))
+            file.write(bytes);
+    }
+
+private:
+    QTemporaryDir m_dir;
+    QString m_previous;
+};
+
+// Captures the application's dialogs instead of showing them.
+class DialogCapture {
+public:
+    DialogCapture() {
+        m_previous = Application->setDialogHook([this](const TApplication::Dialog& dialog) {
+            dialogs.append(dialog);
+            return TApplication::IDOK;
+        });
+    }
+    ~DialogCapture() { Application->setDialogHook(m_previous); }
+    DialogCapture(const DialogCapture&) = delete;
+    DialogCapture& operator=(const DialogCapture&) = delete;
+
+    QList<TApplication::Dialog> dialogs;
+
+private:
+    TApplication::DialogHook m_previous;
+};
+
+// Runs `action` once `ready` holds, from the event loop; that loop may be the nested loop of a
+// modal window. Gives up after the timeout so a broken window cannot hang the test.
+inline void whenReady(std::function<bool()> ready, std::function<void()> action, int timeoutMs = 10000) {
+    auto* timer = new QTimer;
+    auto clock = std::make_shared<QElapsedTimer>();
+    clock->start();
+    timer->setInterval(5);
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, clock, ready, action, timeoutMs] {
+        if (ready()) {
+            timer->stop();
+            timer->deleteLater();
+            action();
+        } else if (clock->elapsed() > timeoutMs) {
+            timer->stop();
+            timer->deleteLater();
+            ADD_FAILURE() << "the awaited window state never came";
+        }
+    });
+    timer->start();
+}
+
+// True once the window is shown and active, so clicks give its controls the focus.
+inline bool shownAndActive(const TForm* form) {
+    return form && form->isVisible() && form->isActiveWindow();
+}
+
+inline bool activate(QWidget* window) {
+    window->show();
+    window->raise();
+    window->activateWindow();
+    return QTest::qWaitForWindowActive(window);
+}
+
+// A click at the control's centre, delivered to its window the way the system delivers one, so
+// whatever lies on top at that point receives it.
+inline void click(QWidget* control) {
+    QWidget* window = control->window();
+    QTest::mouseClick(window->windowHandle(), Qt::LeftButton, Qt::NoModifier,
+                      control->mapTo(window, control->rect().center()));
+}
+
+inline void clickAt(QWidget* window, QPoint at) {
+    QTest::mouseClick(window->windowHandle(), Qt::LeftButton, Qt::NoModifier, at);
+}
+
+} // namespace menutest
