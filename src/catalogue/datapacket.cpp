@@ -9,7 +9,9 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 #include <unordered_map>
 
 namespace lancador {
@@ -80,26 +82,52 @@ qsizetype firstInvalidUtf8(const char* text, qsizetype size) {
     return -1;
 }
 
-QByteArray windows1252ToUtf8(const QByteArray& bytes) {
-    QByteArray out;
-    out.reserve(bytes.size() + bytes.size() / 8);
-    for (const char ch : bytes) {
-        const auto c = static_cast<unsigned char>(ch);
-        char16_t u = c;
-        if (c >= 0x80 && c <= 0x9F)
-            u = kWindows1252High[c - 0x80];
-        if (u < 0x80) {
-            out.append(char(u));
-        } else if (u < 0x800) {
-            out.append(char(0xC0 | (u >> 6)));
-            out.append(char(0x80 | (u & 0x3F)));
+bool allAscii(const unsigned char* p) {
+    std::uint64_t chunk;
+    std::memcpy(&chunk, p, 8);
+    return (chunk & 0x8080808080808080ull) == 0;
+}
+
+// Converts the buffer in place: it grows by what the characters above 0x7F need, and is
+// rewritten from its end, so no second copy of the file is made.
+void windows1252ToUtf8(QByteArray& bytes) {
+    const qsizetype size = bytes.size();
+    const auto* in = reinterpret_cast<const unsigned char*>(bytes.constData());
+    qsizetype extra = 0;
+    qsizetype firstHigh = -1;
+    for (qsizetype i = 0; i < size;) {
+        if (size - i >= 8 && allAscii(in + i)) {
+            i += 8;
+            continue;
+        }
+        const unsigned char c = in[i++];
+        if (c < 0x80)
+            continue;
+        if (firstHigh < 0)
+            firstHigh = i - 1;
+        extra += (c >= 0xA0 || kWindows1252High[c - 0x80] < 0x800) ? 1 : 2;
+    }
+    if (extra == 0)
+        return;
+    bytes.resize(size + extra);
+    auto* data = reinterpret_cast<unsigned char*>(bytes.data());
+    qsizetype from = size, to = size + extra;
+    while (from > firstHigh) {
+        const unsigned char c = data[--from];
+        if (c < 0x80) {
+            data[--to] = c;
+            continue;
+        }
+        const char16_t u = c <= 0x9F ? kWindows1252High[c - 0x80] : char16_t(c);
+        if (u < 0x800) {
+            data[--to] = static_cast<unsigned char>(0x80 | (u & 0x3F));
+            data[--to] = static_cast<unsigned char>(0xC0 | (u >> 6));
         } else {
-            out.append(char(0xE0 | (u >> 12)));
-            out.append(char(0x80 | ((u >> 6) & 0x3F)));
-            out.append(char(0x80 | (u & 0x3F)));
+            data[--to] = static_cast<unsigned char>(0x80 | (u & 0x3F));
+            data[--to] = static_cast<unsigned char>(0x80 | ((u >> 6) & 0x3F));
+            data[--to] = static_cast<unsigned char>(0xE0 | (u >> 12));
         }
     }
-    return out;
 }
 
 // The value of encoding="..." in an XML declaration at the start of the text, lower-cased;
@@ -152,12 +180,9 @@ bool isWindows1252Name(const QByteArray& name) {
 
 // Appends UTF-8 text as UTF-16. The text comes from the XML parser, so it is nearly always valid;
 // any broken sequence (a character reference to a surrogate, say) becomes U+FFFD.
-void appendUtf8(std::vector<char16_t>& pool, const char* text, std::size_t size) {
-    const std::size_t start = pool.size();
-    if (pool.capacity() < start + size)
-        pool.reserve(std::max(pool.capacity() * 2, start + size));
-    pool.resize(start + size);
-    char16_t* out = pool.data() + start;
+void appendUtf8(TextPool& pool, const char* text, std::size_t size) {
+    char16_t* const start = pool.reserveAtEnd(size);
+    char16_t* out = start;
     const auto* p = reinterpret_cast<const unsigned char*>(text);
     const auto* end = p + size;
     while (p < end) {
@@ -206,7 +231,7 @@ void appendUtf8(std::vector<char16_t>& pool, const char* text, std::size_t size)
         }
         p += length;
     }
-    pool.resize(std::size_t(out - pool.data()));
+    pool.commit(std::size_t(out - start));
 }
 
 FieldKind fieldKindOf(const QString& type, const QString& subtype) {
@@ -360,6 +385,36 @@ QString shortened(const char* text) {
 
 } // namespace
 
+void TextPool::Free::operator()(char16_t* p) const {
+    std::free(p);
+}
+
+void TextPool::reallocate(std::size_t capacity) {
+    auto* grown =
+        static_cast<char16_t*>(std::realloc(m_data.get(), std::max<std::size_t>(capacity, 1) * sizeof(char16_t)));
+    if (!grown)
+        throw std::bad_alloc();
+    m_data.release();
+    m_data.reset(grown);
+    m_capacity = capacity;
+}
+
+char16_t* TextPool::reserveAtEnd(std::size_t n) {
+    if (m_capacity - m_size < n)
+        reallocate(std::max(m_capacity * 2, m_size + n));
+    return m_data.get() + m_size;
+}
+
+void TextPool::append(const char16_t* units, std::size_t n) {
+    std::memcpy(reserveAtEnd(n), units, n * sizeof(char16_t));
+    commit(n);
+}
+
+void TextPool::shrinkToFit() {
+    if (m_capacity > m_size)
+        reallocate(m_size);
+}
+
 int RowTable::fieldIndex(QStringView name) const {
     for (std::size_t i = 0; i < m_fields.size(); ++i) {
         if (m_fields[i].name.compare(name, Qt::CaseInsensitive) == 0)
@@ -388,7 +443,7 @@ public:
         if (const QString error = readRows(packet.child("ROWDATA")); !error.isEmpty())
             return failure(error);
         if (m_table.m_pool.capacity() > m_table.m_pool.size() + m_table.m_pool.size() / 4)
-            m_table.m_pool.shrink_to_fit();
+            m_table.m_pool.shrinkToFit();
         DataPacketResult result;
         result.table = std::move(m_table);
         return result;
@@ -450,7 +505,11 @@ private:
     QString readRows(const pugi::xml_node& rowData) {
         const std::size_t fieldCount = m_table.m_fields.size();
         const std::size_t cellLimit = m_textBytes * kCellsPerByte + kCellAllowance;
-        m_table.m_pool.reserve(m_textBytes / 2);
+        m_table.m_pool.reserveAtEnd(m_textBytes / 2);
+        std::size_t rowCount = 0;
+        for (auto row = rowData.child("ROW"); row; row = row.next_sibling("ROW"))
+            ++rowCount;
+        m_table.m_cells.reserve(std::min(rowCount * fieldCount, cellLimit));
         int position = 0;
         for (const pugi::xml_node row : rowData.children("ROW")) {
             ++position;
@@ -498,7 +557,7 @@ private:
                             .arg(position)
                             .arg(shortened(value), def.name, def.typeName);
                     const auto* units = reinterpret_cast<const char16_t*>(text->utf16());
-                    m_table.m_pool.insert(m_table.m_pool.end(), units, units + text->size());
+                    m_table.m_pool.append(units, std::size_t(text->size()));
                 }
                 cell.offset = std::uint32_t(offset);
                 cell.length = std::int32_t(m_table.m_pool.size() - offset);
@@ -540,7 +599,8 @@ DecodedText decodeDataPacketText(QByteArray bytes) {
         return result;
     }
     if (!encoding.isEmpty() && !declaredUtf8) {
-        result.utf8 = windows1252ToUtf8(bytes);
+        windows1252ToUtf8(bytes);
+        result.utf8 = std::move(bytes);
         return result;
     }
     const qsizetype invalid = firstInvalidUtf8(bytes.constData(), bytes.size());
@@ -553,7 +613,8 @@ DecodedText decodeDataPacketText(QByteArray bytes) {
                            .arg(describeXmlPosition(bytes, invalid));
         return result;
     }
-    result.utf8 = windows1252ToUtf8(bytes);
+    windows1252ToUtf8(bytes);
+    result.utf8 = std::move(bytes);
     return result;
 }
 

@@ -5,6 +5,7 @@
 #include <QStringView>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -34,6 +35,31 @@ struct FieldDef {
     bool isNumeric() const {
         return kind == FieldKind::Integer || kind == FieldKind::Float || kind == FieldKind::Fixed;
     }
+};
+
+// Growable UTF-16 storage for the values of a table. Unlike a vector it never fills what it
+// reserves, and grows with realloc, so a large catalogue is written into memory once.
+class TextPool {
+public:
+    std::size_t size() const { return m_size; }
+    std::size_t capacity() const { return m_capacity; }
+    const char16_t* data() const { return m_data.get(); }
+
+    // Room for n more units at the end; the caller writes them and then commits what it used.
+    char16_t* reserveAtEnd(std::size_t n);
+    void commit(std::size_t n) { m_size += n; }
+    void append(const char16_t* units, std::size_t n);
+    void shrinkToFit();
+
+private:
+    struct Free {
+        void operator()(char16_t* p) const;
+    };
+    void reallocate(std::size_t capacity);
+
+    std::unique_ptr<char16_t, Free> m_data;
+    std::size_t m_size = 0;
+    std::size_t m_capacity = 0;
 };
 
 // The current rows of a data packet, in file order. Every value is kept as the text the data set
@@ -77,7 +103,7 @@ private:
     };
 
     std::vector<FieldDef> m_fields;
-    std::vector<char16_t> m_pool;
+    TextPool m_pool;
     std::vector<Cell> m_cells;
     int m_rowCount = 0;
 };

@@ -18,13 +18,44 @@ char16_t foldCase(char16_t c) {
     return char16_t(QChar::toCaseFolded(char32_t(c)));
 }
 
-// One ordering key of the index: a numeric field by value, any other by its text. Nulls first.
-struct IndexKey {
-    int field = -1;
-    bool numeric = false;
-    std::vector<double> numbers;
-    std::vector<char> nulls;
+// A numeric value's text as the reader writes it ("-12", "1.5", "1e+20"): plain digits are read
+// here, anything else by Qt.
+double numberOf(QStringView text) {
+    double value = 0;
+    qsizetype at = 0;
+    const bool negative = !text.isEmpty() && text[0] == u'-';
+    if (negative)
+        ++at;
+    if (at == text.size() || text.size() > 15)
+        return text.toDouble();
+    for (; at < text.size(); ++at) {
+        const char16_t c = text[at].unicode();
+        if (c < u'0' || c > u'9')
+            return text.toDouble();
+        value = value * 10 + (c - u'0');
+    }
+    return negative ? -value : value;
+}
+
+// A row's place in the index "discip", with its two keys taken out of the rows once, so sorting
+// reads one array. A numeric key is compared by value, any other by its text; nulls come first;
+// equal keys keep the file's order.
+struct IndexEntry {
+    double numbers[2];
+    const char16_t* texts[2];
+    std::int32_t lengths[2]; // -1: null
+    int row;
 };
+
+int compareKey(const IndexEntry& a, const IndexEntry& b, int key, bool numeric) {
+    const bool nullA = a.lengths[key] < 0, nullB = b.lengths[key] < 0;
+    if (nullA || nullB)
+        return int(nullB) - int(nullA);
+    if (numeric)
+        return a.numbers[key] < b.numbers[key] ? -1 : a.numbers[key] > b.numbers[key] ? 1 : 0;
+    return std::u16string_view(a.texts[key], std::size_t(a.lengths[key]))
+        .compare(std::u16string_view(b.texts[key], std::size_t(b.lengths[key])));
+}
 
 } // namespace
 
@@ -102,44 +133,37 @@ bool DataSet::open() {
 
 bool DataSet::buildIndex() {
     const RowTable& table = *m_table;
-    IndexKey keys[2];
+    const std::size_t rows = std::size_t(table.rowCount());
     const QString names[2] = {QStringLiteral("cod_disp"), QStringLiteral("cod_web")};
+    int fields[2];
+    bool numeric[2];
     for (int k = 0; k < 2; ++k) {
-        keys[k].field = table.fieldIndex(names[k]);
-        if (keys[k].field < 0)
+        fields[k] = table.fieldIndex(names[k]);
+        if (fields[k] < 0)
             return fail(QStringLiteral("Field '%1' not found").arg(names[k]));
-        keys[k].numeric = table.fields()[std::size_t(keys[k].field)].isNumeric();
-        if (keys[k].numeric) {
-            keys[k].numbers.resize(std::size_t(table.rowCount()));
-            keys[k].nulls.resize(std::size_t(table.rowCount()));
-            for (int row = 0; row < table.rowCount(); ++row) {
-                keys[k].nulls[std::size_t(row)] = table.isNull(row, keys[k].field);
-                keys[k].numbers[std::size_t(row)] = table.text(row, keys[k].field).toDouble();
-            }
+        numeric[k] = table.fields()[std::size_t(fields[k])].isNumeric();
+    }
+    std::vector<IndexEntry> entries(rows);
+    for (std::size_t row = 0; row < rows; ++row) {
+        IndexEntry& entry = entries[row];
+        entry.row = int(row);
+        for (int k = 0; k < 2; ++k) {
+            const QStringView value = table.text(int(row), fields[k]);
+            entry.lengths[k] = table.isNull(int(row), fields[k]) ? -1 : std::int32_t(value.size());
+            entry.texts[k] = value.utf16();
+            entry.numbers[k] = numeric[k] && entry.lengths[k] >= 0 ? numberOf(value) : 0;
         }
     }
-    auto compareKey = [&table](const IndexKey& key, int a, int b) {
-        if (key.numeric) {
-            const bool nullA = key.nulls[std::size_t(a)], nullB = key.nulls[std::size_t(b)];
-            if (nullA || nullB)
-                return int(nullB) - int(nullA);
-            const double x = key.numbers[std::size_t(a)], y = key.numbers[std::size_t(b)];
-            return x < y ? -1 : x > y ? 1 : 0;
-        }
-        const bool nullA = table.isNull(a, key.field), nullB = table.isNull(b, key.field);
-        if (nullA || nullB)
-            return int(nullB) - int(nullA);
-        return table.text(a, key.field).compare(table.text(b, key.field));
-    };
-    m_order.resize(std::size_t(table.rowCount()));
-    for (int row = 0; row < table.rowCount(); ++row)
-        m_order[std::size_t(row)] = row;
-    std::stable_sort(m_order.begin(), m_order.end(), [&](int a, int b) {
-        const int first = compareKey(keys[0], a, b);
-        if (first != 0)
+    std::sort(entries.begin(), entries.end(), [&numeric](const IndexEntry& a, const IndexEntry& b) {
+        if (const int first = compareKey(a, b, 0, numeric[0]); first != 0)
             return first < 0;
-        return compareKey(keys[1], a, b) < 0;
+        if (const int second = compareKey(a, b, 1, numeric[1]); second != 0)
+            return second < 0;
+        return a.row < b.row;
     });
+    m_order.resize(rows);
+    for (std::size_t i = 0; i < rows; ++i)
+        m_order[i] = entries[i].row;
     return true;
 }
 
