@@ -602,7 +602,7 @@ QList<InterfaceMovie> interfaceMovieFiles() {
     const QList<Discipline> subjects = disciplines();
     const std::array<Tile, 6> tiles = {{{"efmat.swf", u"Matemática", subjects[0].colour},
                                         {"efpor.swf", u"Português", subjects[1].colour},
-                                        {"efesso.swf", u"Geografia/História", subjects[2].colour},
+                                        {"efesso.swf", u"Geografia/\nHistória", subjects[2].colour},
                                         {"efing.swf", u"Inglês", subjects[4].colour},
                                         {"efcie.swf", u"Ciências", subjects[5].colour},
                                         {"efinf.swf", u"Informática", subjects[6].colour}}};

@@ -17,6 +17,30 @@ namespace swf {
 namespace {
 // Labels are drawn at twice their size: the windows often show movies larger than their stage.
 constexpr int LabelPixelRatio = 2;
+
+// The outline of `text` in bold rounded letters; lines split at '\n' are centred one under the
+// other.
+QPainterPath textPath(const QString& text) {
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(100);
+    font.setBold(true);
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    QList<QPainterPath> linePaths;
+    qreal widest = 0;
+    for (const QString& line : lines) {
+        QPainterPath path;
+        path.addText(0, 0, font, line);
+        widest = std::max(widest, path.boundingRect().width());
+        linePaths.append(path);
+    }
+    QPainterPath all;
+    for (int i = 0; i < int(linePaths.size()); ++i) {
+        const qreal indent =
+            (widest - linePaths[i].boundingRect().width()) / 2 - linePaths[i].boundingRect().left();
+        all.addPath(linePaths[i].translated(indent, i * 118.0));
+    }
+    return all;
+}
 } // namespace
 
 QImage textImage(const QString& text, const QSize& size, const QColor& fill, const QColor& outline,
@@ -24,11 +48,7 @@ QImage textImage(const QString& text, const QSize& size, const QColor& fill, con
     QImage image(size, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
 
-    QFont font(QStringLiteral("DejaVu Sans"));
-    font.setPixelSize(100);
-    font.setBold(true);
-    QPainterPath path;
-    path.addText(0, 0, font, text);
+    const QPainterPath path = textPath(text);
     const QRectF bounds = path.boundingRect();
     if (bounds.isEmpty())
         return image;
@@ -119,11 +139,7 @@ QByteArray buttonMovie(const QString& label, const QString& command, const QStri
 }
 
 static QPainterPath fittedText(const QString& text, const QRectF& box) {
-    QFont font(QStringLiteral("DejaVu Sans"));
-    font.setPixelSize(100);
-    font.setBold(true);
-    QPainterPath path;
-    path.addText(0, 0, font, text);
+    const QPainterPath path = textPath(text);
     const QRectF bounds = path.boundingRect();
     if (bounds.isEmpty())
         return path;

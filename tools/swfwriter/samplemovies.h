@@ -16,6 +16,7 @@
 namespace swf {
 
 // A picture of large friendly text on a colourful background, gently animated (a few frames).
+// Text drawn by these functions may hold line breaks ('\n').
 QByteArray tileMovie(const QString& text, const QColor& background, int width, int height);
 
 // A button with up/over/down looks; pressing it sends FSCommand command/args.
