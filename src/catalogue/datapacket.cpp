@@ -7,6 +7,7 @@
 
 #include <pugixml.hpp>
 
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -82,31 +83,24 @@ qsizetype firstInvalidUtf8(const char* text, qsizetype size) {
     return -1;
 }
 
-bool allAscii(const unsigned char* p) {
-    std::uint64_t chunk;
-    std::memcpy(&chunk, p, 8);
-    return (chunk & 0x8080808080808080ull) == 0;
-}
-
 // Converts the buffer in place: it grows by what the characters above 0x7F need, and is
 // rewritten from its end, so no second copy of the file is made.
 void windows1252ToUtf8(QByteArray& bytes) {
     const qsizetype size = bytes.size();
     const auto* in = reinterpret_cast<const unsigned char*>(bytes.constData());
+    // The bytes each character adds to the text when written as UTF-8.
+    static const auto extraBytes = [] {
+        std::array<unsigned char, 256> table{};
+        for (int c = 0x80; c < 0x100; ++c)
+            table[std::size_t(c)] = (c >= 0xA0 || kWindows1252High[c - 0x80] < 0x800) ? 1 : 2;
+        return table;
+    }();
+    qsizetype firstHigh = 0;
+    while (firstHigh < size && in[firstHigh] < 0x80)
+        ++firstHigh;
     qsizetype extra = 0;
-    qsizetype firstHigh = -1;
-    for (qsizetype i = 0; i < size;) {
-        if (size - i >= 8 && allAscii(in + i)) {
-            i += 8;
-            continue;
-        }
-        const unsigned char c = in[i++];
-        if (c < 0x80)
-            continue;
-        if (firstHigh < 0)
-            firstHigh = i - 1;
-        extra += (c >= 0xA0 || kWindows1252High[c - 0x80] < 0x800) ? 1 : 2;
-    }
+    for (qsizetype i = firstHigh; i < size; ++i)
+        extra += extraBytes[in[i]];
     if (extra == 0)
         return;
     bytes.resize(size + extra);
@@ -186,6 +180,17 @@ void appendUtf8(TextPool& pool, const char* text, std::size_t size) {
     const auto* p = reinterpret_cast<const unsigned char*>(text);
     const auto* end = p + size;
     while (p < end) {
+        if (end - p >= 8) {
+            std::uint64_t chunk;
+            std::memcpy(&chunk, p, 8);
+            if ((chunk & 0x8080808080808080ull) == 0) {
+                for (int i = 0; i < 8; ++i)
+                    out[i] = p[i];
+                out += 8;
+                p += 8;
+                continue;
+            }
+        }
         const unsigned char c = *p;
         if (c < 0x80) {
             *out++ = c;
@@ -232,6 +237,23 @@ void appendUtf8(TextPool& pool, const char* text, std::size_t size) {
         p += length;
     }
     pool.commit(std::size_t(out - start));
+}
+
+// Writes a signed 64-bit integer value in plain decimal form; false when the text is not one
+// (unsigned 64-bit values and errors are left to typedValueText).
+bool appendInteger(TextPool& pool, const char* text, std::size_t size) {
+    const char* begin = text + (size > 0 && text[0] == '+' ? 1 : 0);
+    long long value = 0;
+    const auto [end, error] = std::from_chars(begin, text + size, value);
+    if (error != std::errc() || end != text + size || begin == end)
+        return false;
+    char digits[24];
+    const auto written = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    char16_t* out = pool.reserveAtEnd(std::size_t(written - digits));
+    for (const char* p = digits; p != written; ++p)
+        *out++ = char16_t(*p);
+    pool.commit(std::size_t(written - digits));
+    return true;
 }
 
 FieldKind fieldKindOf(const QString& type, const QString& subtype) {
@@ -509,7 +531,9 @@ private:
         std::size_t rowCount = 0;
         for (auto row = rowData.child("ROW"); row; row = row.next_sibling("ROW"))
             ++rowCount;
-        m_table.m_cells.reserve(std::min(rowCount * fieldCount, cellLimit));
+        // Every cell starts as a null; rows of the change log that are skipped are cut off at the end.
+        m_table.m_cells.resize(std::min(rowCount * fieldCount, cellLimit));
+        std::size_t base = 0;
         int position = 0;
         for (const pugi::xml_node row : rowData.children("ROW")) {
             ++position;
@@ -525,13 +549,11 @@ private:
                 if ((state & 3u) != 0)
                     continue; // a before-image or a deleted row
             }
-            const std::size_t base = m_table.m_cells.size();
             if (base + fieldCount > cellLimit)
                 return QStringLiteral("The data packet is too large: %1 rows of %2 fields in a file of %3 bytes")
                     .arg(position)
                     .arg(fieldCount)
                     .arg(m_textBytes);
-            m_table.m_cells.resize(base + fieldCount);
             std::size_t attributePosition = 0;
             for (const pugi::xml_attribute attribute : row.attributes()) {
                 const int field = fieldForAttribute(attributePosition++, attribute.name());
@@ -550,6 +572,8 @@ private:
                     continue; // an empty typed value reads as a null
                 } else if (def.kind == FieldKind::Text) {
                     appendUtf8(m_table.m_pool, value, size);
+                } else if (def.kind == FieldKind::Integer && appendInteger(m_table.m_pool, value, size)) {
+                    // written in its plain decimal form
                 } else {
                     const auto text = typedValueText(def.kind, std::string_view(value, size));
                     if (!text)
@@ -563,7 +587,9 @@ private:
                 cell.length = std::int32_t(m_table.m_pool.size() - offset);
             }
             ++m_table.m_rowCount;
+            base += fieldCount;
         }
+        m_table.m_cells.resize(base);
         return {};
     }
 

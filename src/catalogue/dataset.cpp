@@ -42,10 +42,18 @@ double numberOf(QStringView text) {
 // equal keys keep the file's order.
 struct IndexEntry {
     double numbers[2];
+    std::uint64_t heads[2]; // a text's first four units, packed so that they compare in order
     const char16_t* texts[2];
     std::int32_t lengths[2]; // -1: null
     int row;
 };
+
+std::uint64_t headOf(const char16_t* text, std::int32_t length) {
+    std::uint64_t head = 0;
+    for (int i = 0; i < 4; ++i)
+        head = (head << 16) | (i < length ? text[i] : 0u);
+    return head;
+}
 
 int compareKey(const IndexEntry& a, const IndexEntry& b, int key, bool numeric) {
     const bool nullA = a.lengths[key] < 0, nullB = b.lengths[key] < 0;
@@ -53,6 +61,8 @@ int compareKey(const IndexEntry& a, const IndexEntry& b, int key, bool numeric) 
         return int(nullB) - int(nullA);
     if (numeric)
         return a.numbers[key] < b.numbers[key] ? -1 : a.numbers[key] > b.numbers[key] ? 1 : 0;
+    if (a.heads[key] != b.heads[key])
+        return a.heads[key] < b.heads[key] ? -1 : 1;
     return std::u16string_view(a.texts[key], std::size_t(a.lengths[key]))
         .compare(std::u16string_view(b.texts[key], std::size_t(b.lengths[key])));
 }
@@ -152,6 +162,7 @@ bool DataSet::buildIndex() {
             entry.lengths[k] = table.isNull(int(row), fields[k]) ? -1 : std::int32_t(value.size());
             entry.texts[k] = value.utf16();
             entry.numbers[k] = numeric[k] && entry.lengths[k] >= 0 ? numberOf(value) : 0;
+            entry.heads[k] = numeric[k] ? 0 : headOf(entry.texts[k], entry.lengths[k]);
         }
     }
     std::sort(entries.begin(), entries.end(), [&numeric](const IndexEntry& a, const IndexEntry& b) {
