@@ -140,10 +140,11 @@ TEST_F(SampleCollectionTest, ConfigHoldsEveryInterfaceMovieWithItsExactName) {
         ASSERT_EQ(buttons[0].actions[0].actions.size(), 1);
         const QString url = buttons[0].actions[0].actions[0].url;
         ASSERT_TRUE(url.startsWith(QLatin1String("FSCommand:"))) << url.toStdString();
-        if (*c.pressCommand)
+        if (*c.pressCommand) {
             EXPECT_EQ(url.mid(10), QLatin1String(c.pressCommand));
-        else
+        } else {
             EXPECT_FALSE(url.mid(10).isEmpty());
+        }
     }
 
     // The waiting animation moves: several frames that move what they placed.

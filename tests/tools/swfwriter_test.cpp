@@ -88,6 +88,15 @@ TEST_P(SampleMovieTest, ParsesBackWithTheRightHeaderFramesAndCommands) {
     }
     EXPECT_EQ(pressCommands, sample.pressCommands);
 
+    QString shapeError;
+    const QList<ShapeOutline> shapes = movie.shapes(&shapeError);
+    EXPECT_TRUE(shapeError.isEmpty()) << shapeError.toStdString();
+    EXPECT_FALSE(shapes.isEmpty());
+    for (const ShapeOutline& shape : shapes) {
+        for (const QList<QPoint>& contour : shape.contours)
+            EXPECT_EQ(contour.first(), contour.last()) << "shape " << shape.id << " leaves a contour open";
+    }
+
     EXPECT_EQ(sample.make(), bytes) << "the same arguments give the same bytes";
 }
 
@@ -136,6 +145,123 @@ INSTANTIATE_TEST_SUITE_P(
             {}},
         SampleCase{"Animation", [] { return animationMovie(300, 200, Qt::blue); }, 300, 200, 10, {}, {}}),
     [](const testing::TestParamInfo<SampleCase>& row) { return std::string(row.param.name); });
+
+struct ShapeCase {
+    const char* name;
+    std::function<void(Shape&)> draw;
+    QRect expectedBounds; // twips
+    int contours;
+};
+
+class ShapeRecordTest : public testing::TestWithParam<ShapeCase> {};
+
+// The bit-packed records read back into closed contours that stay inside the declared bounds.
+TEST_P(ShapeRecordTest, ContoursCloseInsideTheirBounds) {
+    Shape shape;
+    GetParam().draw(shape);
+    Writer writer(200, 200);
+    writer.placeObject(writer.defineShape(shape), 1);
+    writer.showFrame();
+    const Movie movie = Movie::parse(writer.finish());
+    ASSERT_TRUE(movie.isValid()) << movie.errorString().toStdString();
+    QString error;
+    const QList<ShapeOutline> shapes = movie.shapes(&error);
+    ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+    ASSERT_EQ(shapes.size(), 1);
+    const ShapeOutline& outline = shapes.first();
+    if (GetParam().expectedBounds.isValid()) {
+        EXPECT_EQ(outline.bounds, GetParam().expectedBounds);
+    }
+    if (GetParam().contours > 0) {
+        EXPECT_EQ(outline.contours.size(), GetParam().contours);
+    } else {
+        EXPECT_GT(outline.contours.size(), 3);
+    }
+    const QRect tolerance = outline.bounds.adjusted(-1, -1, 1, 1);
+    for (const QList<QPoint>& contour : outline.contours) {
+        EXPECT_GE(contour.size(), 3);
+        EXPECT_EQ(contour.first(), contour.last());
+        for (const QPoint& point : contour)
+            EXPECT_TRUE(tolerance.contains(point)) << point.x() << "," << point.y();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Writer, ShapeRecordTest,
+    testing::Values(
+        ShapeCase{"Rectangle", [](Shape& s) { s.addRect(QRectF(10, 20, 30, 40), s.addSolidFill(Qt::red)); },
+                  QRect(QPoint(200, 400), QPoint(800, 1200)), 1},
+        ShapeCase{"NegativeAndFractional",
+                  [](Shape& s) { s.addRect(QRectF(-12.25, -3.5, 7.1, 100), s.addSolidFill(Qt::red)); },
+                  QRect(QPoint(-245, -70), QPoint(-103, 1930)), 1},
+        ShapeCase{"OutlinedRoundedRectangle",
+                  [](Shape& s) {
+                      s.addRoundedRect(QRectF(0, 0, 100, 50), 12, s.addSolidFill(Qt::blue),
+                                       s.addLineStyle(4, Qt::black));
+                  },
+                  QRect(QPoint(-40, -40), QPoint(2040, 1040)), 1},
+        ShapeCase{"SeveralFillsAndEllipses",
+                  [](Shape& s) {
+                      for (int i = 0; i < 5; ++i)
+                          s.addEllipse(QRectF(i * 30, 0, 25, 25), s.addSolidFill(QColor(i * 50, 0, 0)));
+                  },
+                  QRect(QPoint(0, 0), QPoint(2900, 500)), 5},
+        ShapeCase{"TwoLinesOfText",
+                  [](Shape& s) {
+                      s = textShape(QStringLiteral("Olá\nMundo"), QRectF(0, 0, 180, 120), Qt::white, Qt::black, 2);
+                  },
+                  QRect(), 0},
+        ShapeCase{"LargeShape", [](Shape& s) { s.addRect(QRectF(0, 0, 3000, 2000), s.addSolidFill(Qt::red)); },
+                  QRect(QPoint(0, 0), QPoint(60000, 40000)), 1}),
+    [](const testing::TestParamInfo<ShapeCase>& row) { return std::string(row.param.name); });
+
+struct MatrixCase {
+    const char* name;
+    QTransform transform;
+};
+
+class PlacementMatrixTest : public testing::TestWithParam<MatrixCase> {};
+
+TEST_P(PlacementMatrixTest, ReadsBackAsWritten) {
+    const QTransform& t = GetParam().transform;
+    Writer writer(100, 100);
+    Shape shape;
+    shape.addRect(QRectF(0, 0, 10, 10), shape.addSolidFill(Qt::green));
+    const quint16 id = writer.defineShape(shape);
+    writer.placeObject(id, 3, t);
+    writer.showFrame();
+    writer.moveObject(3, t);
+    writer.showFrame();
+    const Movie movie = Movie::parse(writer.finish());
+    ASSERT_TRUE(movie.isValid()) << movie.errorString().toStdString();
+    const QList<Placement> placements = movie.placements();
+    ASSERT_EQ(placements.size(), 2);
+    EXPECT_EQ(placements[0].characterId, id);
+    EXPECT_FALSE(placements[0].move);
+    EXPECT_EQ(placements[1].characterId, 0);
+    EXPECT_TRUE(placements[1].move);
+    for (const Placement& p : placements) {
+        EXPECT_EQ(p.depth, 3);
+        ASSERT_TRUE(p.hasMatrix);
+        EXPECT_NEAR(p.matrix.scaleX, t.m11(), 1.0 / 65536);
+        EXPECT_NEAR(p.matrix.scaleY, t.m22(), 1.0 / 65536);
+        EXPECT_NEAR(p.matrix.rotateSkew0, t.m12(), 1.0 / 65536);
+        EXPECT_NEAR(p.matrix.rotateSkew1, t.m21(), 1.0 / 65536);
+        EXPECT_NEAR(p.matrix.translateX, t.dx(), 0.05);
+        EXPECT_NEAR(p.matrix.translateY, t.dy(), 0.05);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Writer, PlacementMatrixTest,
+                         testing::Values(MatrixCase{"Identity", QTransform()},
+                                         MatrixCase{"Translation", QTransform::fromTranslate(-3.5, 1000)},
+                                         MatrixCase{"Scale", QTransform::fromScale(0.5, 2.25)},
+                                         MatrixCase{"Mirror", QTransform::fromScale(-1, 1)},
+                                         MatrixCase{"Rotation", QTransform().translate(400, 300).rotate(30)},
+                                         MatrixCase{"Shear", QTransform(1, 0.25, -0.75, 1, 0, 0)}),
+                         [](const testing::TestParamInfo<MatrixCase>& row) {
+                             return std::string(row.param.name);
+                         });
 
 TEST(SwfWriter, FrameActionsRoundTripInOrder) {
     Writer writer(10, 10);

@@ -2,6 +2,8 @@
 
 #include "swfwriter/swfwriter.h"
 
+#include <QPoint>
+#include <QRect>
 #include <QtEndian>
 
 namespace swf {
@@ -208,6 +210,147 @@ QList<QList<Action>> Movie::frameActions() const {
     return lists;
 }
 
+namespace {
+
+Matrix readMatrix(ByteReader& reader) {
+    Matrix matrix;
+    reader.align();
+    if (reader.bits(1)) {
+        const int n = int(reader.bits(5));
+        matrix.scaleX = reader.signedBits(n) / 65536.0;
+        matrix.scaleY = reader.signedBits(n) / 65536.0;
+    }
+    if (reader.bits(1)) {
+        const int n = int(reader.bits(5));
+        matrix.rotateSkew0 = reader.signedBits(n) / 65536.0;
+        matrix.rotateSkew1 = reader.signedBits(n) / 65536.0;
+    }
+    const int n = int(reader.bits(5));
+    matrix.translateX = reader.signedBits(n) / 20.0;
+    matrix.translateY = reader.signedBits(n) / 20.0;
+    reader.align();
+    return matrix;
+}
+
+} // namespace
+
+QList<Placement> Movie::placements() const {
+    QList<Placement> placements;
+    for (const Tag& tag : m_tags) {
+        if (tag.code != TagPlaceObject2)
+            continue;
+        ByteReader reader(tag.body);
+        Placement placement;
+        const quint8 flags = reader.u8();
+        placement.move = flags & 0x01;
+        placement.depth = reader.u16();
+        if (flags & 0x02)
+            placement.characterId = reader.u16();
+        if (flags & 0x04) {
+            placement.hasMatrix = true;
+            placement.matrix = readMatrix(reader);
+        }
+        placements.append(placement);
+    }
+    return placements;
+}
+
+QList<ShapeOutline> Movie::shapes(QString* error) const {
+    QList<ShapeOutline> shapes;
+    for (const Tag& tag : m_tags) {
+        if (tag.code != TagDefineShape3)
+            continue;
+        ByteReader reader(tag.body);
+        ShapeOutline shape;
+        shape.id = reader.u16();
+        const int rectBits = int(reader.bits(5));
+        const int xMin = reader.signedBits(rectBits);
+        const int xMax = reader.signedBits(rectBits);
+        const int yMin = reader.signedBits(rectBits);
+        const int yMax = reader.signedBits(rectBits);
+        reader.align();
+        shape.bounds = QRect(QPoint(xMin, yMin), QPoint(xMax, yMax));
+        const auto count = [&reader] {
+            int n = reader.u8();
+            return n == 0xff ? int(reader.u16()) : n;
+        };
+        shape.fillStyles = count();
+        for (int i = 0; i < shape.fillStyles; ++i) {
+            const int type = reader.u8();
+            if (type == 0x00) {
+                reader.take(4);
+            } else if (type >= 0x40 && type <= 0x43) {
+                reader.u16();
+                readMatrix(reader);
+            } else {
+                if (error)
+                    *error =
+                        QStringLiteral("shape %1: fill style type 0x%2 not read").arg(shape.id).arg(type, 0, 16);
+                return shapes;
+            }
+        }
+        shape.lineStyles = count();
+        for (int i = 0; i < shape.lineStyles; ++i)
+            reader.take(6);
+        const int fillBits = int(reader.bits(4));
+        const int lineBits = int(reader.bits(4));
+        int x = 0;
+        int y = 0;
+        for (;;) {
+            if (reader.failed()) {
+                if (error)
+                    *error = QStringLiteral("shape %1: records run past the tag").arg(shape.id);
+                return shapes;
+            }
+            if (reader.bits(1) == 0) {
+                const quint32 flags = reader.bits(5);
+                if (flags == 0)
+                    break; // end of shape
+                if (flags & 0x10) {
+                    if (error)
+                        *error = QStringLiteral("shape %1: new styles not read").arg(shape.id);
+                    return shapes;
+                }
+                if (flags & 0x01) {
+                    const int n = int(reader.bits(5));
+                    x = reader.signedBits(n);
+                    y = reader.signedBits(n);
+                    shape.contours.append({QPoint(x, y)});
+                }
+                if (flags & 0x02)
+                    reader.bits(fillBits);
+                if (flags & 0x04)
+                    reader.bits(fillBits);
+                if (flags & 0x08)
+                    reader.bits(lineBits);
+                continue;
+            }
+            const bool straight = reader.bits(1);
+            const int n = int(reader.bits(4)) + 2;
+            if (straight) {
+                if (reader.bits(1)) {
+                    x += reader.signedBits(n);
+                    y += reader.signedBits(n);
+                } else if (reader.bits(1)) {
+                    y += reader.signedBits(n);
+                } else {
+                    x += reader.signedBits(n);
+                }
+            } else {
+                x += reader.signedBits(n);
+                y += reader.signedBits(n);
+                x += reader.signedBits(n);
+                y += reader.signedBits(n);
+            }
+            if (shape.contours.isEmpty())
+                shape.contours.append({QPoint(0, 0)});
+            shape.contours.last().append(QPoint(x, y));
+        }
+        shapes.append(shape);
+    }
+    return shapes;
+}
+
 QList<Button> Movie::buttons() const {
     QList<Button> buttons;
     for (const Tag& tag : m_tags) {
@@ -228,18 +371,7 @@ QList<Button> Movie::buttons() const {
             button.stateFlags |= flags & 0x0f;
             reader.u16();
             reader.u16();
-            reader.align();
-            if (reader.bits(1)) { // scale
-                const int n = int(reader.bits(5));
-                reader.bits(2 * n);
-            }
-            if (reader.bits(1)) { // rotate
-                const int n = int(reader.bits(5));
-                reader.bits(2 * n);
-            }
-            const int n = int(reader.bits(5));
-            reader.bits(2 * n);
-            reader.align();
+            readMatrix(reader);
             const bool hasAdd = reader.bits(1);
             const bool hasMult = reader.bits(1);
             const int cx = int(reader.bits(4));

@@ -2,6 +2,8 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QPoint>
+#include <QRect>
 #include <QString>
 
 // Reads back the structure of a Flash movie: header, tags and the actions of frames and buttons.
@@ -36,6 +38,35 @@ struct Button {
     QList<ButtonActions> actions;
 };
 
+// A placement matrix: scale and skew factors, translation in pixels.
+struct Matrix {
+    qreal scaleX = 1;
+    qreal scaleY = 1;
+    qreal rotateSkew0 = 0;
+    qreal rotateSkew1 = 0;
+    qreal translateX = 0;
+    qreal translateY = 0;
+};
+
+// A PlaceObject2 tag: what goes where.
+struct Placement {
+    int depth = 0;
+    bool move = false;
+    quint16 characterId = 0; // 0 when the tag only moves what is at `depth`
+    bool hasMatrix = false;
+    Matrix matrix;
+};
+
+// The outline of a shape as its records draw it: every contour from its move to its last anchor
+// point, in twips (1/20 pixel). Curves contribute their anchor points.
+struct ShapeOutline {
+    quint16 id = 0;
+    QRect bounds; // twips, from the tag
+    int fillStyles = 0;
+    int lineStyles = 0;
+    QList<QList<QPoint>> contours;
+};
+
 class Movie {
 public:
     // Parses `file`; on failure isValid() is false and errorString() says what and where.
@@ -60,6 +91,10 @@ public:
     // Frame actions (DoAction tags) in file order.
     QList<QList<Action>> frameActions() const;
     QList<Button> buttons() const;
+    QList<Placement> placements() const;
+    // The outlines of the DefineShape3 tags; isValid() stays true, a shape that cannot be read
+    // is reported through `error`.
+    QList<ShapeOutline> shapes(QString* error = nullptr) const;
 
     // Parses a list of action records ending with the end flag.
     static QList<Action> parseActions(const QByteArray& bytes, qsizetype offset, QString* error = nullptr);
