@@ -1,4 +1,6 @@
+#include "catalogue/activitylauncher.h"
 #include "listcommand.h"
+#include "report.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -20,10 +22,24 @@ int usageError(const QString& message) {
 int main(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("lancador-check"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(LANCADOR_VERSION));
 
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Checks a lancador collection."));
+    parser.setApplicationDescription(QStringLiteral(
+        "Checks a lancador collection.\n\n"
+        "Without --list: reads the collection as the launcher does and reports, in Portuguese, what a child\n"
+        "would run into (missing interface movies, a missing or unreadable catalogue, missing activity\n"
+        "files, paths that leave the collection, programs that cannot start) and what the technician\n"
+        "should know (files found only under another letter case, rows no menu reaches, repeated codes),\n"
+        "then the number of activities per year, discipline and kind. Exit status: 0 nothing fails for a\n"
+        "child, 1 something would, 2 the collection cannot be read.\n\n"
+        "With --list: prints what the activity list shows for a year, discipline and kind, one\n"
+        "row<TAB>cod_web<TAB>disciplina<TAB>descricao<TAB>categoria<TAB>caminho<TAB>executavel line per row, "
+        "then\n"
+        "current<TAB>N after the query and after each --search. Errors the list would show go to standard\n"
+        "error, with exit status 1."));
     parser.addHelpOption();
+    parser.addVersionOption();
     const QCommandLineOption list(
         QStringLiteral("list"),
         QStringLiteral("Print the activities the list shows for a year, discipline and kind."));
@@ -47,16 +63,27 @@ int main(int argc, char* argv[]) {
     if (!parser.parse(QCoreApplication::arguments()))
         return usageError(parser.errorText());
     if (parser.isSet(QStringLiteral("help"))) {
-        std::fputs(qPrintable(parser.helpText()), stdout);
+        std::fputs(parser.helpText().toUtf8().constData(), stdout);
         return 0;
     }
-    if (!parser.isSet(list))
-        return usageError(QStringLiteral("nothing to do: give --list"));
-    if (!parser.isSet(year) || !parser.isSet(discipline) || !parser.isSet(kind))
-        return usageError(QStringLiteral("--list needs --year, --discipline and --kind"));
+    if (parser.isSet(QStringLiteral("version"))) {
+        std::printf("lancador-check %s\n", LANCADOR_VERSION);
+        return 0;
+    }
     const QStringList positional = parser.positionalArguments();
     if (positional.size() > 1)
         return usageError(QStringLiteral("only one collection folder may be given"));
+    if (!parser.isSet(list)) {
+        if (parser.isSet(year) || parser.isSet(discipline) || parser.isSet(kind) || parser.isSet(radio) ||
+            parser.isSet(search))
+            return usageError(QStringLiteral("--year, --discipline, --kind, --radio and --search go with --list"));
+        const lancador::ReportOutput report = lancador::runCollectionReport(
+            positional.isEmpty() ? QStringLiteral(".") : positional.first(), lancador::ProgramHost::current());
+        std::fwrite(report.text.constData(), 1, std::size_t(report.text.size()), stdout);
+        return report.exitCode;
+    }
+    if (!parser.isSet(year) || !parser.isSet(discipline) || !parser.isSet(kind))
+        return usageError(QStringLiteral("--list needs --year, --discipline and --kind"));
 
     lancador::ListRequest request;
     request.collection = positional.isEmpty() ? QStringLiteral(".") : positional.first();

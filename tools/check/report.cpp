@@ -1,0 +1,250 @@
+#include "report.h"
+
+#include "catalogue/activitylauncher.h"
+#include "catalogue/catalogue.h"
+#include "catalogue/dataset.h"
+#include "platform/collectionfolders.h"
+#include "platform/pathresolver.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QHash>
+#include <QMap>
+
+#include <vector>
+
+namespace lancador {
+
+namespace {
+
+// The movies the windows load from the config folder.
+const char* const kInterfaceMovies[] = {
+    "logo.swf",  "1ano.swf",  "2ano.swf",   "3ANO.swf",  "4ANO.swf",  "5ANO.swf",  "Ok.swf",     "Sair.swf",
+    "efmat.swf", "efpor.swf", "efesso.swf", "efing.swf", "efcie.swf", "efinf.swf", "Voltar.swf", "aguarde_f1.swf",
+};
+
+const char* const kSeries[] = {"1A", "2A", "3A", "4A", "5A"};
+
+// The disciplines as the menu offers them, and the catalogue values each one lists.
+struct MenuDiscipline {
+    const char* title;
+    QStringList stored;
+};
+
+const std::vector<MenuDiscipline>& menuDisciplines() {
+    static const std::vector<MenuDiscipline> disciplines = {
+        {"Matemática", {QStringLiteral("Matemática")}},
+        {"Português", {QStringLiteral("Português")}},
+        {"Geo/Hist", {QStringLiteral("Geografia"), QStringLiteral("História")}},
+        {"Inglês", {QStringLiteral("Inglês")}},
+        {"Ciências", {QStringLiteral("Ciências")}},
+        {"Informática", {QStringLiteral("Informática")}},
+    };
+    return disciplines;
+}
+
+int menuDisciplineOf(const QString& disciplina) {
+    const auto& disciplines = menuDisciplines();
+    for (std::size_t i = 0; i < disciplines.size(); ++i) {
+        if (disciplines[i].stored.contains(disciplina))
+            return int(i);
+    }
+    return -1;
+}
+
+struct Finding {
+    QString what; // the catalogue row, or the file
+    QString detail;
+};
+
+// Findings grouped under a title, in the order they were first met.
+class FindingGroups {
+public:
+    void add(const QString& title, Finding finding) {
+        if (!m_groups.contains(title))
+            m_order.append(title);
+        m_groups[title].push_back(std::move(finding));
+    }
+    int count() const {
+        int total = 0;
+        for (const auto& group : m_groups)
+            total += int(group.size());
+        return total;
+    }
+    void write(QString& out) const {
+        for (const QString& title : m_order) {
+            const auto& group = m_groups[title];
+            out += QStringLiteral("%1 (%2)\n").arg(title).arg(group.size());
+            for (const Finding& finding : group) {
+                out += QStringLiteral("  ") + finding.what;
+                if (!finding.detail.isEmpty())
+                    out += QStringLiteral("  ") + finding.detail;
+                out += QLatin1Char('\n');
+            }
+        }
+    }
+
+private:
+    QStringList m_order;
+    QHash<QString, std::vector<Finding>> m_groups;
+};
+
+QString oneLine(QString text) {
+    text.replace(QLatin1Char('\r'), QLatin1Char(' '));
+    text.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    text.replace(QLatin1Char('\t'), QLatin1Char(' '));
+    return text;
+}
+
+} // namespace
+
+ReportOutput runCollectionReport(const QString& collection, const ProgramHost& host) {
+    ReportOutput output;
+    QString out;
+    const QString root = QDir::toNativeSeparators(QDir(collection).absolutePath());
+    out += QStringLiteral("Coleção: %1\n").arg(root);
+    if (!QFileInfo(root).isDir()) {
+        out += QStringLiteral("A pasta da coleção não existe ou não é uma pasta.\n");
+        output.text = out.toUtf8();
+        output.exitCode = 2;
+        return output;
+    }
+    const CollectionFolders folders = collectionFoldersFrom(root);
+    const PathResolver resolver(folders.baseDir);
+    FindingGroups problems;
+    FindingGroups warnings;
+
+    for (const char* name : kInterfaceMovies) {
+        const QString movie = QString::fromUtf8(name);
+        const PathResolver::Result found = resolver.resolve(folders.configDir + movie);
+        if (!found.found())
+            problems.add(QStringLiteral("Filmes de interface ausentes em config"), {movie, {}});
+        else if (found.match == PathResolver::Match::OtherCase)
+            warnings.add(QStringLiteral("Filmes de interface com outra caixa de letras (renomeie)"),
+                         {movie, QStringLiteral("está em %1").arg(found.localPath)});
+    }
+
+    DataSet dataSet;
+    dataSet.setFileName(catalogueFileName(folders));
+    const bool loaded = dataSet.open();
+    if (loaded &&
+        resolver.resolve(folders.configDir + QStringLiteral("dorvi.xml")).match == PathResolver::Match::OtherCase)
+        warnings.add(QStringLiteral("Catálogo encontrado só com outra caixa de letras (renomeie para dorvi.xml)"),
+                     {dataSet.fileName(), {}});
+    out += QStringLiteral("Catálogo: %1").arg(dataSet.fileName());
+    if (loaded)
+        out += QStringLiteral(" (%1 linhas)\n").arg(dataSet.visibleRowCount());
+    else
+        out += QStringLiteral("\n");
+    if (!loaded) {
+        problems.add(QStringLiteral("Catálogo ausente ou ilegível"), {dataSet.errorString(), {}});
+        output.exitCode = 2;
+    }
+
+    // year × menu discipline × kind (0 lessons, 1 quizzes)
+    int counts[std::size(kSeries)][6][2] = {};
+    if (loaded) {
+        auto field = [&dataSet](const char* name) {
+            return dataSet.fieldIndex(QString::fromLatin1(name));
+        };
+        const int serieField = field("serie"), disciplinaField = field("disciplina"), tipoField = field("tipo");
+        const int codWebField = field("cod_web"), descricaoField = field("descricao");
+        const int caminhoField = field("caminho"), executavelField = field("executavel");
+        QHash<QString, int> firstRowOfCode; // "serie|discipline|kind|cod_web" → row
+        for (int row = 0; row < dataSet.visibleRowCount(); ++row) {
+            const QString serie = dataSet.text(row, serieField);
+            const QString disciplina = dataSet.text(row, disciplinaField);
+            const QString codWeb = dataSet.text(row, codWebField);
+            const QString caminho = dataSet.text(row, caminhoField);
+            const bool lesson = dataSet.text(row, tipoField) == QStringLiteral("lumarend");
+            const QString what = QStringLiteral("%1  %2").arg(codWeb, oneLine(dataSet.text(row, descricaoField)));
+
+            // Can a menu reach the row?
+            int serieIndex = -1;
+            for (std::size_t i = 0; i < std::size(kSeries); ++i) {
+                if (serie == QLatin1String(kSeries[i]))
+                    serieIndex = int(i);
+            }
+            const int discipline = menuDisciplineOf(disciplina);
+            bool reachable = true;
+            if (serieIndex < 0) {
+                warnings.add(QStringLiteral("Linhas com série fora de 1A a 5A (nenhum menu as mostra)"),
+                             {what, QStringLiteral("série \"%1\"").arg(serie)});
+                reachable = false;
+            }
+            if (discipline < 0) {
+                warnings.add(QStringLiteral("Linhas com disciplina que nenhum menu oferece"),
+                             {what, QStringLiteral("disciplina \"%1\"").arg(disciplina)});
+                reachable = false;
+            } else if (disciplina == QStringLiteral("Inglês") &&
+                       (serie == QStringLiteral("1A") || serie == QStringLiteral("2A"))) {
+                warnings.add(QStringLiteral("Linhas de Inglês no 1º ou 2º ano (o menu não oferece Inglês)"),
+                             {what, QStringLiteral("série \"%1\"").arg(serie)});
+                reachable = false;
+            }
+            if (reachable) {
+                ++counts[serieIndex][discipline][lesson ? 0 : 1];
+                const QString key = serie + QLatin1Char('|') + QString::number(discipline) + QLatin1Char('|') +
+                                    (lesson ? QLatin1Char('L') : QLatin1Char('Q')) + QLatin1Char('|') + codWeb;
+                const auto first = firstRowOfCode.constFind(key);
+                if (first == firstRowOfCode.cend())
+                    firstRowOfCode.insert(key, row);
+                else
+                    warnings.add(QStringLiteral("Códigos repetidos no mesmo ano, disciplina e tipo (a pesquisa "
+                                                "por código só acha o primeiro)"),
+                                 {what, QStringLiteral("repete a linha de \"%1\"")
+                                            .arg(oneLine(dataSet.text(*first, descricaoField)))});
+            }
+
+            // The activity's file.
+            const bool program =
+                activityKindOfRow(dataSet.text(row, executavelField)) == ActivityKindOfRow::Program;
+            const PathResolver::Result found = resolver.resolve(folders.baseDir + caminho);
+            const QString shownPath = QStringLiteral("\"%1\"").arg(oneLine(caminho));
+            if (found.match == PathResolver::Match::Outside) {
+                problems.add(QStringLiteral("Caminhos que sairiam da coleção"), {what, shownPath});
+                continue;
+            }
+            if (!found.found() || caminho.isEmpty()) {
+                problems.add(QStringLiteral("Arquivos de atividade ausentes"), {what, shownPath});
+                continue;
+            }
+            if (found.match == PathResolver::Match::OtherCase)
+                warnings.add(QStringLiteral("Arquivos encontrados só com outra caixa de letras (renomeie)"),
+                             {what, QStringLiteral("%1 está em %2").arg(shownPath, found.localPath)});
+            if (program) {
+                const ProgramStart start = programStartFor(folders.baseDir, caminho, host);
+                if (!start.canStart())
+                    problems.add(QStringLiteral("Programas que não podem ser iniciados neste sistema"),
+                                 {what, QStringLiteral("%1: %2").arg(shownPath, start.failure)});
+            }
+        }
+    }
+
+    out += QStringLiteral("\n== Problemas que uma criança encontraria: %1 ==\n").arg(problems.count());
+    problems.write(out);
+    out += QStringLiteral("\n== Avisos: %1 ==\n").arg(warnings.count());
+    warnings.write(out);
+
+    if (loaded) {
+        out += QStringLiteral("\n== Atividades por ano e disciplina (aulas/exercícios) ==\n");
+        out += QStringLiteral("%1").arg(QString(), -8);
+        for (const MenuDiscipline& discipline : menuDisciplines())
+            out += QStringLiteral("%1").arg(QString::fromUtf8(discipline.title), 13);
+        out += QLatin1Char('\n');
+        for (std::size_t s = 0; s < std::size(kSeries); ++s) {
+            out += QStringLiteral("%1").arg(QStringLiteral("%1º Ano").arg(s + 1), -8);
+            for (std::size_t d = 0; d < menuDisciplines().size(); ++d)
+                out += QStringLiteral("%1").arg(QStringLiteral("%1/%2").arg(counts[s][d][0]).arg(counts[s][d][1]),
+                                                13);
+            out += QLatin1Char('\n');
+        }
+    }
+
+    if (output.exitCode == 0 && problems.count() > 0)
+        output.exitCode = 1;
+    output.text = out.toUtf8();
+    return output;
+}
+
+} // namespace lancador
