@@ -52,6 +52,7 @@ TEST_F(DataSetTest, DecodesTheTextOnce) {
     const QByteArray standalone = R"(<?xml version="1.0" standalone="yes"?>)";
     const std::vector<Case> cases = {
         {"Windows-1252 bytes, no encoding declared", standalone, "Matem\xE1tica", QStringLiteral("Matemática")},
+        {"only Windows-1252 letters", standalone, "\xC1\xE1\x80\x9F", QStringLiteral("Áá€Ÿ")},
         {"UTF-8 bytes, no encoding declared", standalone, "Matem\xC3\xA1tica", QStringLiteral("Matemática")},
         {"Windows-1252 declared", R"(<?xml version="1.0" encoding="windows-1252"?>)", "\x80 5 \x93x\x94",
          QStringLiteral("€ 5 “x”")},
