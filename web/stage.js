@@ -9,7 +9,6 @@ window.RufflePlayer.config = {
     polyfills: false,
     preferredRenderer: "canvas",
     splashScreen: false,
-    preloader: false,
     unmuteOverlay: "hidden",
     openUrlMode: "deny",
     warnOnUnsupportedContent: false,

@@ -1,6 +1,6 @@
 // One scenario per process: a window with N movie controls on the real engine.
 //
-//   movies_bench COUNT [tile|anim]
+//   movies_bench COUNT [tile|anim] [SCREENSHOT.png]
 //
 // Prints one line of JSON: seconds from process start until every movie drew its first frame,
 // PSS summed over this process and its web engine children, CPU (in cores) while the movies
@@ -14,6 +14,8 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QPixmap>
+#include <QScreen>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
@@ -144,6 +146,8 @@ int main(int argc, char* argv[]) {
     }
     const double onScreen = double(sinceStart.elapsed() - preparation) / 1000.0;
     QTest::qWait(2000); // let the page settle before measuring memory
+    if (argc > 3)
+        window.screen()->grabWindow(0).save(QString::fromLocal8Bit(argv[3]));
     const qint64 pss = pssKiB(processTree());
     const double looping = coresBusy(10000);
     for (TShockwaveFlash* control : controls)

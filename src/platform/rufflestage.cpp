@@ -87,7 +87,6 @@ QJsonObject loadOptions(const TShockwaveFlash* control, const QUrl& url) {
     options[u"autoplay"] = control->Playing() ? QStringLiteral("on") : QStringLiteral("off");
     options[u"allowScriptAccess"] = true;
     options[u"splashScreen"] = false;
-    options[u"preloader"] = false;
     options[u"unmuteOverlay"] = QStringLiteral("hidden");
     options[u"openUrlMode"] = QStringLiteral("deny");
     options[u"letterbox"] = QStringLiteral("off");
@@ -198,6 +197,7 @@ void RuffleStage::loadPage() {
 
 void RuffleStage::pageLoaded() {
     m_ready = true;
+    m_upSince.start();
     for (Player& player : m_players) {
         player.placed = false;
         player.loaded = false;
@@ -209,8 +209,11 @@ void RuffleStage::pageLoaded() {
 void RuffleStage::rendererGone() {
     // The renderer died (crash, out of memory, killed): the window keeps running, the page
     // comes back and every player is handed over again with the movie it held.
+    // A renderer that dies again right after coming back (a movie that kills it) is given a
+    // pause, so the window stays usable instead of reloading in a tight loop.
     m_ready = false;
-    QTimer::singleShot(0, this, &RuffleStage::loadPage);
+    const bool soon = m_upSince.isValid() && m_upSince.elapsed() < 5000;
+    QTimer::singleShot(soon ? 2000 : 0, this, &RuffleStage::loadPage);
 }
 
 RuffleStage::Player* RuffleStage::playerFor(TShockwaveFlash* control, bool create) {

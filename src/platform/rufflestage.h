@@ -3,6 +3,7 @@
 #include "platform/movieengine.h"
 #include "platform/shockwaveflash.h"
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QPointer>
 #include <QRect>
@@ -98,6 +99,7 @@ private:
     int m_nextId = 1;
     bool m_ready = false;
     bool m_syncPending = false;
+    QElapsedTimer m_upSince; // since the page last came up
     QRegion m_mask;
 };
 
