@@ -85,6 +85,10 @@ void BM_BareParse(benchmark::State& state) {
     for (auto _ : state) {
         pugi::xml_document document;
         const pugi::xml_parse_result result = document.load_file(path.constData());
+        if (!result) {
+            state.SkipWithError(result.description());
+            break;
+        }
         benchmark::DoNotOptimize(result.status);
     }
     state.counters["bytes"] = double(QFile(QString::fromLocal8Bit(path)).size());
