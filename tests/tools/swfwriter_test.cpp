@@ -47,6 +47,10 @@ struct SampleCase {
     QList<Command> pressCommands; // sent by a button on press
 };
 
+void PrintTo(const SampleCase& row, std::ostream* out) {
+    *out << row.name;
+}
+
 class SampleMovieTest : public testing::TestWithParam<SampleCase> {};
 
 TEST_P(SampleMovieTest, ParsesBackWithTheRightHeaderFramesAndCommands) {
@@ -153,6 +157,10 @@ struct ShapeCase {
     int contours;
 };
 
+void PrintTo(const ShapeCase& row, std::ostream* out) {
+    *out << row.name;
+}
+
 class ShapeRecordTest : public testing::TestWithParam<ShapeCase> {};
 
 // The bit-packed records read back into closed contours that stay inside the declared bounds.
@@ -211,6 +219,12 @@ INSTANTIATE_TEST_SUITE_P(
                       s = textShape(QStringLiteral("Olá\nMundo"), QRectF(0, 0, 180, 120), Qt::white, Qt::black, 2);
                   },
                   QRect(), 0},
+        ShapeCase{"EdgesLongerThanOneRecordHolds",
+                  [](Shape& s) {
+                      s.addRect(QRectF(0, 0, 5000, 4000), s.addSolidFill(Qt::red));
+                      s.addEllipse(QRectF(0, 0, 5000, 4000), s.addSolidFill(Qt::blue));
+                  },
+                  QRect(QPoint(0, 0), QPoint(100000, 80000)), 2},
         ShapeCase{"LargeShape", [](Shape& s) { s.addRect(QRectF(0, 0, 3000, 2000), s.addSolidFill(Qt::red)); },
                   QRect(QPoint(0, 0), QPoint(60000, 40000)), 1}),
     [](const testing::TestParamInfo<ShapeCase>& row) { return std::string(row.param.name); });
@@ -219,6 +233,10 @@ struct MatrixCase {
     const char* name;
     QTransform transform;
 };
+
+void PrintTo(const MatrixCase& row, std::ostream* out) {
+    *out << row.name;
+}
 
 class PlacementMatrixTest : public testing::TestWithParam<MatrixCase> {};
 
@@ -376,6 +394,10 @@ struct BrokenCase {
     const char* error;
 };
 
+void PrintTo(const BrokenCase& row, std::ostream* out) {
+    *out << row.name;
+}
+
 class BrokenMovieTest : public testing::TestWithParam<BrokenCase> {};
 
 TEST_P(BrokenMovieTest, IsRejectedWithAReason) {
@@ -392,6 +414,13 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(BrokenCase{"Empty", [](QByteArray) { return QByteArray(); }, "signature"},
                     BrokenCase{"NotFlash", [](QByteArray b) { return b.replace(0, 3, "GIF"); }, "signature"},
                     BrokenCase{"Truncated", [](QByteArray b) { return b.left(b.size() - 5); }, "length"},
+                    BrokenCase{"CompressedWithAHugeLength",
+                               [](QByteArray b) {
+                                   b[0] = 'C';
+                                   qToLittleEndian<quint32>(0xfffffff0u, b.data() + 4);
+                                   return b;
+                               },
+                               "implausible"},
                     BrokenCase{"TrailingBytes", [](QByteArray b) { return b + "zz"; }, "length"},
                     BrokenCase{"TagPastEnd",
                                [](QByteArray b) {

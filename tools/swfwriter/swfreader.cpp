@@ -135,6 +135,10 @@ Movie Movie::parse(const QByteArray& file) {
     movie.m_declaredLength = qFromLittleEndian<quint32>(file.constData() + 4);
 
     QByteArray data;
+    // Flash movies are far below this; a larger length is a damaged header, not a file to unpack.
+    constexpr quint32 MaxLength = 256 * 1024 * 1024;
+    if (movie.m_declaredLength < 8 || movie.m_declaredLength > MaxLength)
+        return fail(QStringLiteral("implausible length field: %1 bytes").arg(movie.m_declaredLength));
     if (movie.m_signature == 'C') {
         // qUncompress wants the expected size, big-endian, in front of the zlib stream.
         QByteArray framed(4, '\0');

@@ -176,6 +176,11 @@ public:
         if (!dx && !dy)
             return;
         const int bits = std::max({signedBits(dx), signedBits(dy), 2});
+        if (bits > MaxEdgeBits) {
+            lineTo((position() + point) / 2);
+            lineTo(point);
+            return;
+        }
         m_bits.unsignedValue(1, 1); // edge record
         m_bits.unsignedValue(1, 1); // straight
         m_bits.unsignedValue(bits - 2, 4);
@@ -194,6 +199,15 @@ public:
         if (!ax && !ay && !cx && !cy)
             return;
         const int bits = std::max({signedBits(cx), signedBits(cy), signedBits(ax), signedBits(ay), 2});
+        if (bits > MaxEdgeBits) {
+            // Halve the curve (de Casteljau) until each half fits.
+            const QPointF toControl = (position() + control) / 2;
+            const QPointF fromControl = (control + anchor) / 2;
+            const QPointF middle = (toControl + fromControl) / 2;
+            quadTo(toControl, middle);
+            quadTo(fromControl, anchor);
+            return;
+        }
         m_bits.unsignedValue(1, 1); // edge record
         m_bits.unsignedValue(0, 1); // curved
         m_bits.unsignedValue(bits - 2, 4);
@@ -208,6 +222,12 @@ public:
     void end() { m_bits.unsignedValue(0, 6); }
 
 private:
+    // An edge record's deltas have at most 17 bits (a 4-bit count plus 2); longer edges are
+    // written in pieces.
+    static constexpr int MaxEdgeBits = 17;
+
+    QPointF position() const { return QPointF(m_x, m_y) / TwipsPerPixel; }
+
     BitWriter& m_bits;
     int m_fillBits;
     int m_lineBits;
