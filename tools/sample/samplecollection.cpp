@@ -533,16 +533,26 @@ QByteArray quizMovie(const Row& row, int seed) {
     return movie.finish();
 }
 
+// Letters without their accents: xmessage's fonts show plain ASCII reliably in any locale.
+QString withoutAccents(const QString& text) {
+    QString plain;
+    for (const QChar c : text.normalized(QString::NormalizationForm_D)) {
+        if (c.unicode() < 0x80)
+            plain += c;
+    }
+    return plain;
+}
+
 QByteArray programScript(const Row& row) {
-    const QString message = row.activity.descricao + QStringLiteral("\\n\\nPrograma de exemplo da coleção.");
-    QString script = QStringLiteral("#!/bin/sh\n"
-                                    "# Program activity of the sample collection: opens a small window.\n"
-                                    "message=\"$(printf '%1')\"\n"
-                                    "if command -v xmessage >/dev/null 2>&1; then\n"
-                                    "    exec xmessage -center -title \"%2\" -buttons Fechar:0 \"$message\"\n"
-                                    "fi\n"
-                                    "printf '%s\\n' \"$message\"\n")
-                         .arg(message, row.activity.descricao);
+    const QString title = withoutAccents(row.activity.descricao);
+    const QString script = QStringLiteral("#!/bin/sh\n"
+                                          "# Program activity of the sample collection: opens a small window.\n"
+                                          "message='%1\n\nUm programa de exemplo: feche a janela para voltar.'\n"
+                                          "if command -v xmessage >/dev/null 2>&1; then\n"
+                                          "    exec xmessage -center -title '%1' -buttons Fechar:0 \"$message\"\n"
+                                          "fi\n"
+                                          "printf '%s\\n' \"$message\"\n")
+                               .arg(title);
     return script.toUtf8();
 }
 
