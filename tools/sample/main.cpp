@@ -7,9 +7,9 @@
 
 // lancador-sample OUTDIR: writes the sample collection into OUTDIR.
 int main(int argc, char* argv[]) {
-    // The movies are drawn off screen; no display is needed.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The movies are drawn off screen: no display is needed, and a display named in the
+    // environment that is not there (a build machine) must not stop the generator.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     const QStringList arguments = app.arguments();
     if (arguments.size() != 2 || arguments.at(1).startsWith(QLatin1Char('-'))) {
