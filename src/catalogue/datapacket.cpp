@@ -95,18 +95,37 @@ void windows1252ToUtf8(QByteArray& bytes) {
             table[std::size_t(c)] = (c >= 0xA0 || kWindows1252High[c - 0x80] < 0x800) ? 1 : 2;
         return table;
     }();
-    qsizetype firstHigh = 0;
-    while (firstHigh < size && in[firstHigh] < 0x80)
-        ++firstHigh;
+    qsizetype firstHigh = -1;
     qsizetype extra = 0;
-    for (qsizetype i = firstHigh; i < size; ++i)
-        extra += extraBytes[in[i]];
+    for (qsizetype i = 0; i < size;) {
+        if (size - i >= 8) {
+            std::uint64_t chunk;
+            std::memcpy(&chunk, in + i, 8);
+            if ((chunk & 0x8080808080808080ull) == 0) {
+                i += 8; // plain ASCII adds nothing
+                continue;
+            }
+        }
+        if (in[i] >= 0x80 && firstHigh < 0)
+            firstHigh = i;
+        extra += extraBytes[in[i++]];
+    }
     if (extra == 0)
         return;
     bytes.resize(size + extra);
     auto* data = reinterpret_cast<unsigned char*>(bytes.data());
     qsizetype from = size, to = size + extra;
     while (from > firstHigh) {
+        if (from - firstHigh >= 8) {
+            std::uint64_t chunk;
+            std::memcpy(&chunk, data + from - 8, 8);
+            if ((chunk & 0x8080808080808080ull) == 0) {
+                from -= 8;
+                to -= 8;
+                std::memmove(data + to, data + from, 8);
+                continue;
+            }
+        }
         const unsigned char c = data[--from];
         if (c < 0x80) {
             data[--to] = c;

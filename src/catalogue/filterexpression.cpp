@@ -1,5 +1,7 @@
 #include "catalogue/filterexpression.h"
 
+#include <cstring>
+
 namespace lancador {
 
 namespace {
@@ -454,10 +456,16 @@ bool FilterExpression::compare(const RowTable& table, int row, const Node& node)
                 return false;
             texts[i] = table.text(row, o.field);
         }
+        // Whole values, exact: equal sizes first, then the units (the common case of a filter).
+        const auto same = [&texts] {
+            return texts[0].size() == texts[1].size() &&
+                   std::memcmp(texts[0].utf16(), texts[1].utf16(),
+                               std::size_t(texts[0].size()) * sizeof(char16_t)) == 0;
+        };
         if (node.op == CompareOp::Equal)
-            return texts[0] == texts[1];
+            return same();
         if (node.op == CompareOp::NotEqual)
-            return texts[0] != texts[1];
+            return !same();
         order = texts[0].compare(texts[1]);
     }
     switch (node.op) {
