@@ -334,6 +334,28 @@ TEST_F(SampleCollectionTest, EveryRowButOneFindsItsFileAndSomePathsDifferInCase)
     EXPECT_GE(quizMovies, 50);
 }
 
+TEST(SampleCollection, WritingAgainKeepsTheMissingRowMissing) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QList<sample::Activity> rows = sample::activities();
+    const auto missing =
+        std::find_if(rows.begin(), rows.end(), [](const sample::Activity& row) { return row.missing; });
+    ASSERT_NE(missing, rows.end());
+    const QString path = dir.filePath(missing->diskPath);
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
+    QFile planted(path);
+    ASSERT_TRUE(planted.open(QIODevice::WriteOnly));
+    planted.close();
+    const QString unrelated = dir.filePath(QStringLiteral("Atividades/leia-me.txt"));
+    QFile other(unrelated);
+    ASSERT_TRUE(other.open(QIODevice::WriteOnly));
+    other.close();
+
+    ASSERT_TRUE(sample::writeCollection(dir.path()));
+    EXPECT_FALSE(QFileInfo::exists(path));
+    EXPECT_TRUE(QFileInfo::exists(unrelated)) << "files of other names stay";
+}
+
 TEST(SampleCollection, ReportsAFolderItCannotWrite) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());

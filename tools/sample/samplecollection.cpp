@@ -748,9 +748,16 @@ bool writeCollection(const QString& root, QString* error) {
 
     for (int i = 0; i < int(rows.size()); ++i) {
         const Row& row = rows[i];
-        if (row.activity.missing)
-            continue;
         const QString path = dir.filePath(row.activity.diskPath);
+        if (row.activity.missing) {
+            // The row stays without its file even when a file of that name was put there.
+            if (QFileInfo::exists(path) && !QFile::remove(path)) {
+                if (error)
+                    *error = QStringLiteral("cannot remove %1").arg(QDir::toNativeSeparators(path));
+                return false;
+            }
+            continue;
+        }
         switch (row.content) {
         case Content::Lesson:
             if (!writeBytes(path, lessonMovie(row), error))

@@ -37,8 +37,8 @@ QByteArray catalogueXml(const QList<Activity>& rows);
 QStringList interfaceMovies();
 
 // Writes the whole collection below `root` (created when missing). Existing files of the same
-// names are replaced; nothing else is touched. On failure returns false and, when `error` is
-// given, says which file failed.
+// names are replaced and a file in the place of the missing row's is removed; nothing else is
+// touched. On failure returns false and, when `error` is given, says which file failed.
 bool writeCollection(const QString& root, QString* error = nullptr);
 
 } // namespace sample
