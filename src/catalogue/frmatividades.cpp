@@ -1,11 +1,82 @@
 #include "catalogue/frmatividades.h"
 
+#include "catalogue/datagrid.h"
+#include "catalogue/dataset.h"
+#include "catalogue/datasetmodel.h"
+#include "discipline/frmfundi.h"
+#include "platform/application.h"
+#include "platform/delphicolor.h"
 #include "platform/shockwaveflash.h"
+#include "platform/tshape.h"
+#include "shell/art.h"
 #include "shell/frmmain.h"
 
+#include <QFrame>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QScrollArea>
+
+#include <array>
+
 using namespace Qt::StringLiterals;
+using lancador::ActivityKind;
+using lancador::FilterBuilder;
 
 TFRMAtividades* FRMAtividades = nullptr;
+
+namespace {
+
+QFont pixelFont(const QString& family, int pixels, bool bold) {
+    QFont font(family);
+    font.setPixelSize(pixels);
+    font.setBold(bold);
+    return font;
+}
+
+void setColor(QWidget* widget, QPalette::ColorRole role, int delphiColor) {
+    QPalette palette = widget->palette();
+    palette.setColor(role, lancador::colorFromDelphi(delphiColor));
+    widget->setPalette(palette);
+}
+
+QLabel* newLabel(QWidget* parent, const QString& name, const QRect& geometry, const QString& caption,
+                 const QFont& font) {
+    auto* label = new QLabel(caption, parent);
+    label->setObjectName(name);
+    label->setGeometry(geometry);
+    label->setFont(font);
+    return label;
+}
+
+TShockwaveFlash* newMovie(QWidget* parent, const QString& name, const QRect& geometry) {
+    auto* control = new TShockwaveFlash(parent);
+    control->setObjectName(name);
+    control->setGeometry(geometry);
+    return control;
+}
+
+QRadioButton* newRadio(QWidget* parent, const QString& name, const QRect& geometry, const QString& caption,
+                       int background) {
+    auto* radio = new QRadioButton(caption, parent);
+    radio->setObjectName(name);
+    radio->setGeometry(geometry);
+    radio->setFont(pixelFont(u"Tahoma"_s, 16, true));
+    radio->setAutoFillBackground(true);
+    setColor(radio, QPalette::Window, background);
+    setColor(radio, QPalette::WindowText, lancador::colors::red);
+    setColor(radio, QPalette::ButtonText, lancador::colors::red);
+    return radio;
+}
+
+lancador::CollectionFolders folders() {
+    if (!FRMmain)
+        return {};
+    return {FRMmain->BaseDir, FRMmain->ConfigDir};
+}
+
+} // namespace
 
 TFRMAtividades::TFRMAtividades(QWidget* owner)
     : TForm(owner) {
@@ -14,27 +85,190 @@ TFRMAtividades::TFRMAtividades(QWidget* owner)
     setBorderStyle(bsDialog);
     setPosition(poMainFormCenter);
     setWindowTitle(u"Atividades"_s);
+    setWindowIcon(lancador::art::windowIcon());
+    setFont(pixelFont(u"MS Sans Serif"_s, 11, false));
+    createComponents();
 
-    const QString configDir = FRMmain ? FRMmain->ConfigDir : QString();
-    SWF1 = new TShockwaveFlash(this);
-    SWF1->setObjectName(u"SWF1"_s);
-    SWF1->setGeometry(339, 11, 121, 69);
-    SWF1->setMovie(configDir + u"logo.swf"_s);
-    SWFsair = new TShockwaveFlash(this);
-    SWFsair->setObjectName(u"SWFsair"_s);
-    SWFsair->setGeometry(644, 486, 48, 23);
-    SWFsair->setMovie(configDir + u"Voltar.swf"_s);
-    setTabOrder(SWF1, SWFsair);
-    connect(SWFsair, &TShockwaveFlash::OnFSCommand, this, &TFRMAtividades::SWFsairFSCommand);
-
+    OnCreate = [this](QObject* Sender) {
+        FormCreate(Sender);
+    };
     OnClose = [this](QObject* Sender, TCloseAction& Action) {
         FormClose(Sender, Action);
     };
+    doCreate();
 }
 
 TFRMAtividades::~TFRMAtividades() {
     if (FRMAtividades == this)
         FRMAtividades = nullptr;
+}
+
+void TFRMAtividades::createComponents() {
+    // Pictures and labels first: they lie under every window control.
+    Image1 = new QLabel(this);
+    Image1->setObjectName(u"Image1"_s);
+    Image1->setGeometry(0, 0, 790, 536);
+    Image1->setScaledContents(true);
+    Image1->setPixmap(QPixmap::fromImage(lancador::art::listBackground()));
+
+    Label7 = newLabel(this, u"Label7"_s, QRect(224, 95, 322, 24), u"Varnolia - Tecnologia e Educação"_s,
+                      pixelFont(u"Arial Black"_s, 17, true));
+    setColor(Label7, QPalette::WindowText, 8404992);
+    Label3 = newLabel(this, u"Label3"_s, QRect(564, 46, 79, 20), u"Pesquisa:"_s,
+                      pixelFont(u"MS Sans Serif"_s, 16, true));
+
+    SWF1 = newMovie(this, u"SWF1"_s, QRect(339, 11, 121, 69));
+    SWFsair = newMovie(this, u"SWFsair"_s, QRect(644, 486, 48, 23));
+
+    P1 = new QFrame(this);
+    P1->setObjectName(u"P1"_s);
+    P1->setGeometry(54, 117, 688, 333);
+    P1->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    P1->setLineWidth(1);
+    P1->setContentsMargins(2, 2, 2, 2);
+    P1->setAutoFillBackground(true);
+
+    ScrollBox1 = new QScrollArea(P1);
+    ScrollBox1->setObjectName(u"ScrollBox1"_s);
+    ScrollBox1->setGeometry(3, 3, 682, 327);
+    ScrollBox1->setFrameStyle(QFrame::NoFrame);
+    ScrollBox1->setWidgetResizable(true);
+    ScrollBox1->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    ScrollBox1->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    ScrollBox1->setFocusPolicy(Qt::NoFocus);
+    auto* contents = new QWidget;
+    contents->setObjectName(u"ScrollBox1Client"_s);
+    ScrollBox1->setWidget(contents);
+
+    Shape1 = new TShape(contents);
+    Shape1->setObjectName(u"Shape1"_s);
+    Shape1->setGeometry(16, 3, 661, 317);
+    Shape1->setPenWidth(4);
+    Shape1->setPenColor(lancador::colors::black);
+
+    lser = newLabel(contents, u"lser"_s, QRect(192, 10, 265, 20), QString(),
+                    pixelFont(u"MS Sans Serif"_s, 13, false));
+    lser->setAlignment(Qt::AlignCenter);
+    lser->setAutoFillBackground(true);
+    setColor(lser, QPalette::Window, 0xffffff);
+    setColor(lser, QPalette::WindowText, 10485760);
+
+    cdxtb = new lancador::DataSet(u"cdxtb"_s, this);
+    DataSource1 = new lancador::DataSetModel(cdxtb, this);
+    DataSource1->setObjectName(u"DataSource1"_s);
+
+    DBGrid1 = new lancador::DataGrid(this);
+    DBGrid1->setObjectName(u"DBGrid1"_s);
+    DBGrid1->setGeometry(88, 148, 617, 273);
+    DBGrid1->setFont(pixelFont(u"MS Sans Serif"_s, 13, false));
+    DBGrid1->horizontalHeader()->setFont(pixelFont(u"MS Sans Serif"_s, 11, false));
+    DBGrid1->verticalHeader()->setFont(pixelFont(u"MS Sans Serif"_s, 11, false));
+    DBGrid1->setDataSetModel(DataSource1);
+    // Codigo and Categoria take their fields' display widths.
+    DBGrid1->setColumnWidths({0, 103, 331, 0});
+
+    r2 = newRadio(this, u"r2"_s, QRect(60, 47, 113, 17), u"Tamboli"_s, 14540032);
+    r2->setChecked(true);
+    r1 = newRadio(this, u"r1"_s, QRect(61, 73, 107, 17), u"Corvesa"_s, 13289984);
+
+    e1 = new QLineEdit(this);
+    e1->setObjectName(u"e1"_s);
+    e1->setGeometry(560, 66, 201, 21);
+
+    setTabOrder(SWF1, SWFsair);
+    setTabOrder(SWFsair, DBGrid1);
+    setTabOrder(DBGrid1, r2);
+    setTabOrder(r2, r1);
+    setTabOrder(r1, e1);
+
+    connect(SWFsair, &TShockwaveFlash::OnFSCommand, this, &TFRMAtividades::SWFsairFSCommand);
+    // A radio button's handler runs when it becomes checked, by a click or from the keyboard.
+    connect(r1, &QRadioButton::toggled, this, [this](bool checked) {
+        if (checked)
+            r1Click(r1);
+    });
+    connect(r2, &QRadioButton::toggled, this, [this](bool checked) {
+        if (checked)
+            r2Click(r2);
+    });
+    connect(e1, &QLineEdit::textChanged, this, [this] { e1Change(e1); });
+    connect(DBGrid1, &lancador::DataGrid::doubleClickedAnywhere, this, [this] { DBGrid1DblClick(DBGrid1); });
+}
+
+void TFRMAtividades::FormCreate(QObject*) {
+    SWFmostra();
+
+    static const std::array<std::pair<QString, QString>, 5> captions{{
+        {u"1A"_s, u"Atividades - 1º Ano - Fundamental I"_s},
+        {u"2A"_s, u"Atividades - 2º Ano - Fundamental I"_s},
+        {u"3A"_s, u"Atividades - 3º Ano - Fundamental I"_s},
+        {u"4A"_s, u"Atividades - 4º Ano - Fundamental I"_s},
+        {u"5A"_s, u"Atividades - 5º Ano - Fundamental I"_s},
+    }};
+    for (const auto& [serie, caption] : captions)
+        if (CurrentSerie == serie)
+            setWindowTitle(caption);
+
+    if (r1->isChecked())
+        runQuery(ActivityKind::Lessons, FilterBuilder::FormCreate);
+    if (r2->isChecked())
+        runQuery(ActivityKind::Quizzes, FilterBuilder::FormCreate);
+}
+
+void TFRMAtividades::SWFmostra() {
+    const QString configDir = folders().configDir;
+    SWF1->setMovie(configDir + u"logo.swf"_s);
+    SWFsair->setMovie(configDir + u"Voltar.swf"_s);
+    SWF1->setVisible(true);
+    SWFsair->setVisible(true);
+}
+
+void TFRMAtividades::runQuery(ActivityKind kind, FilterBuilder builder) {
+    lancador::CatalogueQuery query;
+    query.folders = folders();
+    query.currentSerie = CurrentSerie;
+    query.currentDiscipline = CurrentDiscipline;
+    query.kind = kind;
+    query.builder = builder;
+    if (const std::optional<QString> error = lancador::runCatalogueQuery(*cdxtb, query))
+        Application->showException(*error);
+}
+
+void TFRMAtividades::r1Click(QObject*) {
+    runQuery(ActivityKind::Lessons, FilterBuilder::RadioButton);
+}
+
+void TFRMAtividades::r2Click(QObject*) {
+    runQuery(ActivityKind::Quizzes, FilterBuilder::RadioButton);
+}
+
+void TFRMAtividades::e1Change(QObject*) {
+    if (const std::optional<QString> error = lancador::runCatalogueSearch(*cdxtb, e1->text()))
+        Application->showException(*error);
+}
+
+void TFRMAtividades::DBGrid1DblClick(QObject*) {
+    // With no rows there is no activity to launch.
+    if (cdxtb->currentRow() < 0)
+        return;
+    const QString executavel = cdxtb->fieldAsText(u"executavel");
+    const QString caminho = cdxtb->fieldAsText(u"caminho");
+    if (lancador::activityKindOfRow(executavel) == lancador::ActivityKindOfRow::Program) {
+        startProgramActivity();
+        return;
+    }
+    Carregar_animacao(folders().baseDir + caminho);
+}
+
+void TFRMAtividades::startProgramActivity() {
+    // The program runs on its own and the list stays usable. When it cannot start, the child
+    // is told so instead of clicking in vain.
+    const lancador::ProgramStart start =
+        lancador::programStartFor(folders().baseDir, cdxtb->fieldAsText(u"caminho"), programHost);
+    const QString failure = lancador::startProgram(start);
+    if (!failure.isEmpty())
+        Application->MessageBox(lancador::cannotStartMessage(cdxtb->fieldAsText(u"descricao"), failure),
+                                u"Atenção"_s, TApplication::MB_OK | TApplication::MB_ICONEXCLAMATION);
 }
 
 void TFRMAtividades::SWFsairFSCommand(QObject*, const QString& command, const QString&) {

@@ -44,6 +44,15 @@ public:
         QDir(m_dir.path()).mkpath(QStringLiteral("config"));
         for (const QString& name : interfaceMovies())
             writeMovie(name, QByteArrayLiteral("FWS\x0a\x15\x00\x00\x00"));
+        // An empty catalogue, so that the activity list opens without an error dialog.
+        writeMovie(QStringLiteral("dorvi.xml"),
+                   QByteArrayLiteral("<?xml version=\"1.0\" standalone=\"yes\"?><DATAPACKET Version=\"2.0\"><METADATA>"
+                                     "<FIELDS><FIELD attrname=\"serie\" fieldtype=\"string\" WIDTH=\"2\"/>"
+                                     "<FIELD attrname=\"disciplina\" fieldtype=\"string\" WIDTH=\"20\"/>"
+                                     "<FIELD attrname=\"tipo\" fieldtype=\"string\" WIDTH=\"10\"/>"
+                                     "<FIELD attrname=\"cod_disp\" fieldtype=\"i4\"/>"
+                                     "<FIELD attrname=\"cod_web\" fieldtype=\"string\" WIDTH=\"10\"/></FIELDS>"
+                                     "<PARAMS/></METADATA><ROWDATA></ROWDATA></DATAPACKET>"));
         QDir::setCurrent(m_dir.path());
     }
     ~Collection() { QDir::setCurrent(m_previous); }
