@@ -56,12 +56,16 @@ void prepareMovieEngine() {
     qputenv("QT_DISABLE_SHADER_DISK_CACHE", "1");
     qputenv("MESA_SHADER_CACHE_DISABLE", "true");
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    // The player draws with its canvas renderer, which needs no GPU. Composing the pages in
+    // software costs less than emulated OpenGL where there is no graphics card (a third less CPU
+    // and memory while movies loop, measured with bench/movies), and it leaves the player no GPU
+    // to try, so its "hardware acceleration" notice can never appear.
+    qputenv("QT_QUICK_BACKEND", "software");
 
-    // No update checks, component downloads or sync: the movies play offline. One renderer
-    // process serves every window's page, so the player's compiled code is shared.
     QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
-    for (const char* flag : {"--disable-background-networking", "--disable-component-update", "--disable-sync",
-                             "--no-first-run", "--no-default-browser-check", "--process-per-site"}) {
+    for (const char* flag :
+         {"--disable-background-networking", "--disable-component-update", "--disable-sync", "--no-first-run",
+          "--no-default-browser-check", "--process-per-site", "--disable-gpu"}) {
         if (!flags.contains(flag))
             flags += (flags.isEmpty() ? "" : " ") + QByteArray(flag);
     }

@@ -131,8 +131,6 @@ public:
         : QWebEnginePage(profile, parent)
         , m_home(std::move(home)) {}
 
-    const QUrl& home() const { return m_home; }
-
 protected:
     bool acceptNavigationRequest(const QUrl& url, NavigationType, bool isMainFrame) override {
         return isMainFrame && url.adjusted(QUrl::RemoveFragment) == m_home;
@@ -148,7 +146,8 @@ RuffleStage::RuffleStage(QWidget* window)
     , m_window(window) {
     StageContext* context = StageContext::instance();
     m_view = new QWebEngineView(window);
-    m_page = new StagePage(context->profile(), context->server()->pageUrl(QStringLiteral("stage.html")), m_view);
+    m_home = context->server()->pageUrl(QStringLiteral("stage.html"));
+    m_page = new StagePage(context->profile(), m_home, m_view);
     m_page->setBackgroundColor(Qt::transparent);
 
     QFile channelScript(QStringLiteral(":/qtwebchannel/qwebchannel.js"));
@@ -162,12 +161,12 @@ RuffleStage::RuffleStage(QWidget* window)
         m_page->scripts().insert(script);
     }
     m_bridge = new StageBridge(this);
-    auto* channel = new QWebChannel(m_page);
+    auto* channel = new QWebChannel(m_page.data());
     channel->registerObject(QStringLiteral("stage"), m_bridge);
     m_page->setWebChannel(channel);
 
-    connect(m_page, &QWebEnginePage::renderProcessTerminated, this, &RuffleStage::rendererGone);
-    connect(m_page, &QWebEnginePage::loadFinished, this, [this](bool ok) {
+    connect(m_page.data(), &QWebEnginePage::renderProcessTerminated, this, &RuffleStage::rendererGone);
+    connect(m_page.data(), &QWebEnginePage::loadFinished, this, [this](bool ok) {
         if (!ok && !m_ready)
             QTimer::singleShot(500, this, &RuffleStage::loadPage);
     });
@@ -177,6 +176,9 @@ RuffleStage::RuffleStage(QWidget* window)
     m_view->hide();
     m_watched.insert(window);
     window->installEventFilter(this);
+    // When the event loop ends, windows that are still open go after the application object's
+    // children; the page must not outlive the profile it was made with.
+    connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, [this] { delete m_view; });
     loadPage();
 }
 
@@ -192,7 +194,7 @@ QWebEnginePage* RuffleStage::page() const {
 
 void RuffleStage::loadPage() {
     if (m_page)
-        m_page->load(m_page->home());
+        m_page->load(m_home);
 }
 
 void RuffleStage::pageLoaded() {

@@ -17,7 +17,7 @@
 
 #include <functional>
 
-class QWebEnginePage;
+#include <QWebEnginePage>
 
 namespace lancador {
 
@@ -92,7 +92,8 @@ private:
 
     QPointer<QWidget> m_window;
     QPointer<QWebEngineView> m_view;
-    StagePage* m_page = nullptr;
+    QPointer<QWebEnginePage> m_page; // a StagePage, owned by the view
+    QUrl m_home;
     StageBridge* m_bridge = nullptr;
     QHash<TShockwaveFlash*, Player> m_players;
     QSet<QObject*> m_watched;

@@ -329,6 +329,21 @@ TEST_F(MovieControlTest, HiddenMoviesLeaveTheScreenAndStopAndDeletedOnesGo) {
     panel->show();
     ASSERT_TRUE(QTest::qWaitFor([&] { return stage()->view()->mask().contains(QRect(10, 260, 120, 120)); }, 5000));
 
+    // A movie loaded while its control is hidden waits suspended and plays once shown.
+    auto* later = addControl(QRect(450, 200, 120, 120));
+    later->hide();
+    later->setMovie(collection().config() + QStringLiteral("anima.swf"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return query(later).value(QStringLiteral("exists")).toBool(); }, 5000));
+    QTest::qWait(3000);
+    EXPECT_FALSE(query(later).value(QStringLiteral("displayed")).toBool());
+    EXPECT_FALSE(query(later).value(QStringLiteral("playing")).toBool());
+    EXPECT_FALSE(stage()->view()->mask().intersects(QRect(450, 200, 120, 120)));
+    later->show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return query(later).value(QStringLiteral("playing")).toBool(); }, LoadTimeout));
+    EXPECT_TRUE(query(later).value(QStringLiteral("displayed")).toBool());
+    EXPECT_TRUE(stage()->view()->mask().contains(QRect(450, 200, 120, 120)));
+    delete later;
+
     // Deleting a control takes its player off the page at once.
     EXPECT_EQ(pageState().value(QStringLiteral("players")).toInt(), 3);
     delete anim;
