@@ -5,3 +5,8 @@ lancador_add_test(activity_grid_tests GUI
     ${CMAKE_CURRENT_LIST_DIR}/datasetmodel_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/listfixture.h
 )
+
+lancador_add_test(activity_list_tests GUI
+    ${CMAKE_CURRENT_LIST_DIR}/activitylist_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/listfixture.h
+)
