@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringView>
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -49,6 +50,8 @@ public:
     char16_t* reserveAtEnd(std::size_t n);
     void commit(std::size_t n) { m_size += n; }
     void append(const char16_t* units, std::size_t n);
+    // Drops what was written after the first n units.
+    void truncate(std::size_t n) { m_size = std::min(m_size, n); }
     void shrinkToFit();
 
 private:
@@ -96,6 +99,7 @@ public:
 
 private:
     friend class DataPacketBuilder;
+    friend class DataPacketScanner;
 
     struct Cell {
         std::uint32_t offset = 0;
@@ -123,7 +127,19 @@ struct DataPacketResult {
 // programs that write no declaration usually meant. Only current rows are kept: a change log's
 // before-images and deleted rows are dropped. The buffer is consumed; nothing of the file text is
 // kept once the rows are built.
+//
+// Packets as the data set's programs write them are read in one pass straight from the bytes
+// (scanDataPacket); anything else, faults included, goes through the full XML parser
+// (readDataPacketDocument), which gives the same rows or says exactly what is wrong and where.
 DataPacketResult readDataPacket(QByteArray bytes);
+
+// The one-pass reader alone: the rows, or nothing when the packet holds anything it leaves to
+// the full XML parser (comments, DOCTYPE, unusual layout, references or encodings, and every
+// fault). When it gives rows they are the rows readDataPacketDocument gives.
+std::optional<RowTable> scanDataPacket(QByteArrayView bytes);
+
+// The reader through the full XML parser and its document tree.
+DataPacketResult readDataPacketDocument(QByteArray bytes);
 
 // The bytes decoded to UTF-8 as readDataPacket decodes them, or an error message.
 struct DecodedText {

@@ -1,6 +1,7 @@
 # Tests of the catalogue engine and of lancador-check.
 lancador_add_test(catalogue_engine_tests CORE
     ${CMAKE_CURRENT_LIST_DIR}/catalogue_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/datapacket_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/dataset_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/filterexpression_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/packetfiles.h

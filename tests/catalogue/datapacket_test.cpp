@@ -1,0 +1,206 @@
+// The one-pass reader of data packets against the reader through the full XML parser: on every
+// packet the one-pass reader takes it must give the same rows, and every packet it leaves must
+// still be read, by the parser, as before.
+#include "catalogue/datapacket.h"
+#include "packetfiles.h"
+#include "support/printers.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+using lancador::DataPacketResult;
+using lancador::RowTable;
+using lancador::testing::catalogueFields;
+using lancador::testing::dataPacket;
+
+// Where two readings of a packet differ, or empty when they agree.
+std::string differences(const DataPacketResult& a, const DataPacketResult& b) {
+    if (a.table.has_value() != b.table.has_value() || a.error != b.error || a.xmlErrorOffset != b.xmlErrorOffset)
+        return "results differ: '" + a.error.toStdString() + "' / '" + b.error.toStdString() + "'";
+    if (!a.table)
+        return {};
+    const RowTable& x = *a.table;
+    const RowTable& y = *b.table;
+    if (x.fieldCount() != y.fieldCount() || x.rowCount() != y.rowCount())
+        return "field or row counts differ";
+    for (int f = 0; f < x.fieldCount(); ++f) {
+        const auto& fx = x.fields()[std::size_t(f)];
+        const auto& fy = y.fields()[std::size_t(f)];
+        if (fx.name != fy.name || fx.typeName != fy.typeName || fx.subtype != fy.subtype || fx.width != fy.width ||
+            fx.kind != fy.kind)
+            return "field " + std::to_string(f) + " differs";
+    }
+    for (int row = 0; row < x.rowCount(); ++row) {
+        for (int f = 0; f < x.fieldCount(); ++f) {
+            if (x.isNull(row, f) != y.isNull(row, f) || x.text(row, f) != y.text(row, f))
+                return "row " + std::to_string(row) + " field " + std::to_string(f) + ": '" +
+                       x.text(row, f).toString().toStdString() + "' / '" +
+                       y.text(row, f).toString().toStdString() + "'";
+        }
+    }
+    return {};
+}
+
+struct Case {
+    const char* what;
+    QByteArray bytes;
+    int rows; // rows read, -1 for a packet that cannot be read
+};
+
+// Packets as the data set's programs write them: the one-pass reader takes every one.
+TEST(DataPacketReader, ReadsWrittenPacketsInOnePassAsTheXmlParserDoes) {
+    const QByteArray fields = catalogueFields();
+    const QByteArray typed =
+        R"(<FIELD attrname="cod_disp" fieldtype="i4"/>)"
+        R"(<FIELD attrname="cod_web" fieldtype="string" WIDTH="10"/>)"
+        R"(<FIELD attrname="u" fieldtype="ui4"/><FIELD attrname="r" fieldtype="r8" SUBTYPE="Money"/>)"
+        R"(<FIELD attrname="x" fieldtype="fixed" DECIMALS="2" WIDTH="10"/>)"
+        R"(<FIELD attrname="b" fieldtype="boolean"/><FIELD attrname="d" fieldtype="date"/>)"
+        R"(<FIELD attrname="t" fieldtype="time"/><FIELD attrname="dt" fieldtype="dateTime"/>)"
+        R"(<FIELD attrname="blob" fieldtype="bin.hex" SUBTYPE="Binary" WIDTH="4"/>)"
+        R"(<FIELD attrname="memo" fieldtype="bin.hex" SUBTYPE="Text" WIDTH="1"/>)";
+    const std::vector<Case> cases = {
+        {"Windows-1252, no encoding declared",
+         dataPacket(fields, "<ROW serie=\"3A\" disciplina=\"Hist\xF3ria\" cod_web=\"12\" cod_disp=\"4\" "
+                            "descricao=\"\x80 \x93\xEDndios\x94 \x81\"/><ROW cod_disp=\"5\"/>"),
+         2},
+        {"UTF-8 with a byte order mark, four-byte characters",
+         "\xEF\xBB\xBF" + dataPacket(fields,
+                                     "<ROW descricao=\"Hist\xC3\xB3ria \xF0\x9F\x98\x80\" cod_disp=\"1\"/>",
+                                     R"(<?xml version="1.0" encoding="UTF-8"?>)"),
+         1},
+        {"ISO-8859-1 declared",
+         dataPacket(fields, "<ROW descricao=\"Ci\xEAncias\"/>", R"(<?xml version="1.0" encoding="ISO-8859-1"?>)"),
+         1},
+        {"no declaration", dataPacket(fields, "<ROW descricao=\"a\"/>", {}), 1},
+        {"references",
+         dataPacket(fields, R"(<ROW descricao="a&#013;&#010;b&#009;c&#092;d&#xE1;&#x1F600;&#128512;" )"
+                            R"(categoria="&lt;&gt;&amp;&apos;&quot;" caminho="a>b" cod_disp="&#49;2"/>)"),
+         1},
+        {"every field type",
+         dataPacket(
+             typed,
+             R"(<ROW cod_disp="012" cod_web="" u="4294967295" r="12.5" x="-12.50" b="TRUE" )"
+             R"(d="19960615" t="01:05:03000" dt="19950202T01:05:03000" blob="DEADBEEF" memo="l1&#013;&#010;l2"/>)"
+             R"(<ROW cod_disp="+7" u="" b="false" r="1e3"/>)"),
+         2},
+        {"a change log, RowState after the values too",
+         dataPacket(fields,
+                    R"(<ROW cod_disp="1" cod_web="plain"/><ROW RowState="1" cod_disp="2"/>)"
+                    R"(<ROW RowState="8" cod_disp="2" cod_web="after"/><ROW cod_disp="9" RowState="2"/>)"
+                    R"(<ROW cod_disp="3" descricao="gone" RowState="6"/><ROW cod_disp="6" RowState="12"/>)"),
+         3},
+        {"nested data sets",
+         dataPacket(
+             fields + R"(<FIELD attrname="anexos" fieldtype="nested"><FIELDS>)"
+                      R"(<FIELD attrname="nome" fieldtype="string" WIDTH="10"/></FIELDS><PARAMS/></FIELD>)",
+             R"(<ROW cod_disp="1" descricao="Com"><anexos><ROWanexos nome="a"/><ROW nome="b"/></anexos></ROW>)"
+             R"(<ROW cod_disp="2" nome="x"/>)"),
+         2},
+        {"names in another case, any order, unknown and repeated attributes",
+         dataPacket(fields, R"(<ROW COD_DISP="1" Descricao="a" outro="x"/><ROW descricao="b" cod_disp="2"/>)"
+                            R"(<ROW cod_disp="3" cod_disp="4" descricao="c" descricao="d"/>)"),
+         3},
+        {"laid out on lines, single quotes, text between elements",
+         "<?xml version='1.0'?>\r\n<DATAPACKET Version='2.0'>\n  <METADATA>\n    <FIELDS>\n      "
+         "<FIELD attrname='cod_disp' fieldtype='i4'/>\n      <FIELD\tattrname='cod_web'  fieldtype='string' "
+         "WIDTH='10' />\n    </FIELDS>\n    <PARAMS/>\n  </METADATA>\n  <ROWDATA>\n    <ROW cod_disp='1' "
+         "cod_web='\"a\"'/>\n    x &amp; y\n    <ROW cod_disp='2'></ROW>\n  </ROWDATA>\n</DATAPACKET>\n",
+         2},
+        {"no rows", dataPacket(fields, ""), 0},
+        {"no ROWDATA",
+         R"(<DATAPACKET><METADATA><FIELDS><FIELD attrname="a" fieldtype="i4"/></FIELDS></METADATA></DATAPACKET>)",
+         0},
+        {"a second ROWDATA is not read",
+         dataPacket(fields, R"(<ROW cod_disp="1"/>)")
+             .replace("</DATAPACKET>", R"(<ROWDATA><ROW cod_disp="2"/></ROWDATA></DATAPACKET>)"),
+         1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DataPacketResult fast;
+        fast.table = lancador::scanDataPacket(c.bytes);
+        ASSERT_TRUE(fast.table.has_value());
+        const RowTable* scanned = &*fast.table;
+        const DataPacketResult parsed = lancador::readDataPacketDocument(c.bytes);
+        ASSERT_TRUE(parsed.table) << parsed.error.toStdString();
+        EXPECT_EQ(differences(fast, parsed), "");
+        EXPECT_EQ(scanned->rowCount(), c.rows);
+    }
+}
+
+// Anything else goes through the XML parser, with the same result as before: the rows, or the
+// message that says what is wrong.
+TEST(DataPacketReader, LeavesEverythingElseToTheXmlParser) {
+    const QByteArray fields = catalogueFields();
+    const QByteArray oneRow = R"(<ROW cod_disp="1"/>)";
+    const QByteArray packet = dataPacket(fields, oneRow);
+    const std::vector<Case> cases = {
+        {"a comment", "<!-- x -->" + packet, 1},
+        {"a comment inside", dataPacket(fields, "<!-- x -->" + oneRow), 1},
+        {"a DOCTYPE", "<!DOCTYPE DATAPACKET>" + dataPacket(fields, oneRow, {}), 1},
+        {"CDATA", dataPacket(fields, "<![CDATA[x]]>" + oneRow), 1},
+        {"a processing instruction", dataPacket(fields, "<?p x?>" + oneRow), 1},
+        {"a tab in a value", dataPacket(fields, "<ROW cod_disp=\"1\" descricao=\"a\tb\"/>"), 1},
+        {"line breaks in a value", dataPacket(fields, "<ROW cod_disp=\"1\" descricao=\"a\r\nb\nc\rd\"/>"), 1},
+        {"< in a value", dataPacket(fields, "<ROW cod_disp=\"1\" descricao=\"a<b\"/>"), 1},
+        {"unknown entity, &#X, &#0;, surrogate, no semicolon",
+         dataPacket(fields, R"(<ROW descricao="&bogus;&#X41;&#0;&#xD800;&#65"/>)"), 1},
+        {"a huge reference", dataPacket(fields, R"(<ROW descricao="&#99999999999999999999;&#x110000;"/>)"), 1},
+        {"blanks around =", dataPacket(fields, R"(<ROW cod_disp = "1"/>)"), 1},
+        {"blanks in an end tag", dataPacket(fields, "<ROW cod_disp=\"1\"></ROW >"), 1},
+        {"an accented field name",
+         dataPacket(fields + "<FIELD attrname=\"descri\xE7\xE3o\" fieldtype=\"string\" WIDTH=\"9\"/>",
+                    "<ROW descri\xE7\xE3o=\"x\"/>"),
+         1},
+        {"text after the root", packet + "x", 1},
+        {"a second root", packet + "<DATAPACKET/>", 1},
+        {"rows before the field list",
+         R"(<DATAPACKET><ROWDATA><ROW a="1"/></ROWDATA><METADATA><FIELDS><FIELD attrname="a" fieldtype="i4"/></FIELDS></METADATA></DATAPACKET>)",
+         1},
+        {"an odd WIDTH",
+         dataPacket(R"(<FIELD attrname="a" fieldtype="string" WIDTH=" 0x10"/>)", R"(<ROW a="x"/>)"), 1},
+        {"a value of a field type with letters", dataPacket(fields, "<ROW cod_disp=\"\xB9\"/>"), -1},
+        {"UTF-16",
+         QByteArray("\xFF\xFE", 2) +
+             QByteArray(reinterpret_cast<const char*>(QStringLiteral("<DATAPACKET/>").utf16()), 26),
+         -1},
+        {"another root", "<FOO/>", -1},
+        {"not XML", "hello", -1},
+        {"NUL in the text", dataPacket(fields, QByteArray("<ROW cod_disp=\"1\"/>\0", 20)), -1},
+        {"NUL in a value", dataPacket(fields, QByteArray("<ROW descricao=\"a\0\"/>", 21)), -1},
+        {"cut inside an attribute", packet.chopped(30), -1},
+        {"cut before the last end tag", packet.chopped(13), -1},
+        {"end tag of another element", dataPacket(fields, "<ROW></WOR>"), -1},
+        {"no blank between attributes", dataPacket(fields, R"(<ROW cod_disp="1"cod_web="2"/>)"), -1},
+        {"no field list", "<DATAPACKET><ROWDATA/></DATAPACKET>", -1},
+        {"nameless field", dataPacket(R"(<FIELD attrname="" fieldtype="i4"/>)", ""), -1},
+        {"untyped field", dataPacket(R"(<FIELD attrname="a"/>)", ""), -1},
+        {"duplicate field", dataPacket(fields + R"(<FIELD attrname="COD_WEB" fieldtype="i4"/>)", ""), -1},
+        {"bad RowState", dataPacket(fields, R"(<ROW cod_disp="1" RowState="x1"/>)"), -1},
+        {"bad integer in a skipped row's first value", dataPacket(fields, R"(<ROW cod_disp="3,5" RowState="1"/>)"),
+         0},
+        {"bad integer", dataPacket(fields, R"(<ROW cod_disp="3,5"/>)"), -1},
+        {"UTF-8 declared, other bytes", "<?xml version=\"1.0\" encoding=\"UTF-8\"?><DATAPACKET a=\"\xE1\"/>", -1},
+        {"unknown encoding", R"(<?xml version="1.0" encoding="EBCDIC"?><DATAPACKET/>)", -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_FALSE(lancador::scanDataPacket(c.bytes).has_value());
+        const DataPacketResult read = lancador::readDataPacket(c.bytes);
+        const DataPacketResult parsed = lancador::readDataPacketDocument(c.bytes);
+        EXPECT_EQ(differences(read, parsed), "");
+        if (c.rows < 0) {
+            EXPECT_FALSE(read.table);
+            EXPECT_FALSE(read.error.isEmpty());
+        } else {
+            ASSERT_TRUE(read.table) << read.error.toStdString();
+            EXPECT_EQ(read.table->rowCount(), c.rows);
+        }
+    }
+}
+
+} // namespace
