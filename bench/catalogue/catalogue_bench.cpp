@@ -2,6 +2,7 @@
 //
 // BM_BareParse   pugixml alone loading the file (the floor for any reader of it)
 // BM_Query       the catalogue query: read, decode, parse, build the rows, index, filter
+//                (onePass=1: the file was read by the one-pass reader, not the XML parser)
 // BM_Search      one keystroke in the search box over every row visible (a text found nowhere, so
 //                the whole list is scanned)
 // BM_FirstSearch the same keystroke right after the visible rows changed
@@ -107,6 +108,8 @@ void BM_Query(benchmark::State& state) {
     }
     state.counters["visible"] = dataSet.visibleRowCount();
     state.counters["rowBytes"] = double(dataSet.memoryUsed());
+    QFile file(catalogueFileName(query.folders));
+    state.counters["onePass"] = file.open(QIODevice::ReadOnly) && scanDataPacket(file.readAll()).has_value();
 }
 
 void BM_Search(benchmark::State& state) {
