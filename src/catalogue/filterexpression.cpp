@@ -458,9 +458,10 @@ bool FilterExpression::compare(const RowTable& table, int row, const Node& node)
         }
         // Whole values, exact: equal sizes first, then the units (the common case of a filter).
         const auto same = [&texts] {
+            // An empty value may have no storage at all: memcmp is only given real text.
             return texts[0].size() == texts[1].size() &&
-                   std::memcmp(texts[0].utf16(), texts[1].utf16(),
-                               std::size_t(texts[0].size()) * sizeof(char16_t)) == 0;
+                   (texts[0].isEmpty() || std::memcmp(texts[0].utf16(), texts[1].utf16(),
+                                                      std::size_t(texts[0].size()) * sizeof(char16_t)) == 0);
         };
         if (node.op == CompareOp::Equal)
             return same();
