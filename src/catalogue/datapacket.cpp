@@ -643,6 +643,19 @@ private:
 // Tab, CR, LF and "<" in a value are taken only in values that are not read. Of the elements, the
 // root must be DATAPACKET; its first METADATA's first FIELDS lists the fields (FIELD), and its
 // first ROWDATA holds the rows (ROW), after the field list. Every other element is skipped.
+namespace {
+
+// The bytes that end a run of plain bytes in an attribute value: the quotes, and those the
+// one-pass reader leaves to the XML parser.
+constexpr auto kValueStops = [] {
+    std::array<bool, 256> stops{};
+    for (const char c : {'"', '\'', '\0', '\t', '\n', '\r', '<'})
+        stops[static_cast<unsigned char>(c)] = true;
+    return stops;
+}();
+
+} // namespace
+
 class DataPacketScanner {
 public:
     DataPacketScanner(const char* begin, const char* end, bool windows1252)
@@ -683,8 +696,25 @@ private:
     struct Span {
         const char* data = nullptr;
         std::size_t size = 0;
-        bool equals(const char* text) const {
-            return std::strlen(text) == size && std::memcmp(data, text, size) == 0;
+        template <std::size_t N> bool equals(const char (&text)[N]) const {
+            return size == N - 1 && std::memcmp(data, text, N - 1) == 0;
+        }
+        bool equals(const Span& other) const {
+            if (size != other.size)
+                return false;
+            std::size_t i = 0;
+            for (; i + 8 <= size; i += 8) {
+                std::uint64_t a, b;
+                std::memcpy(&a, data + i, 8);
+                std::memcpy(&b, other.data + i, 8);
+                if (a != b)
+                    return false;
+            }
+            for (; i < size; ++i) {
+                if (data[i] != other.data[i])
+                    return false;
+            }
+            return true;
         }
     };
 
@@ -725,8 +755,7 @@ private:
             if (p + 1 < m_end && p[1] == '/') {
                 Span closing;
                 p = name(p + 2, closing);
-                if (!p || p == m_end || *p != '>' || open.empty() || closing.size != open.back().name.size ||
-                    std::memcmp(closing.data, open.back().name.data, closing.size) != 0)
+                if (!p || p == m_end || *p != '>' || open.empty() || !closing.equals(open.back().name))
                     return nullptr;
                 ++p;
                 if (!closeElement(open.back().role))
@@ -818,17 +847,18 @@ private:
                 return nullptr;
             const char quote = p[1];
             const char* value = p + 2;
-            p = static_cast<const char*>(std::memchr(value, quote, std::size_t(m_end - value)));
-            if (!p)
-                return nullptr;
+            p = value;
             bool plain = true;
-            for (const char* c = value; c < p; ++c) {
-                if (static_cast<unsigned char>(*c) < '=') {
-                    if (*c == '\0')
-                        return nullptr;
-                    if (*c == '<' || *c == '\t' || *c == '\r' || *c == '\n')
-                        plain = false;
-                }
+            for (;;) {
+                while (p < m_end && !kValueStops[static_cast<unsigned char>(*p)])
+                    ++p;
+                if (p == m_end || *p == '\0')
+                    return nullptr;
+                if (*p == quote)
+                    break;
+                if (*p != '"' && *p != '\'')
+                    plain = false;
+                ++p;
             }
             if (!attributeValue(role, position++, attribute, Span{value, std::size_t(p - value)}, plain))
                 return nullptr;
@@ -1083,8 +1113,7 @@ private:
     int fieldForAttribute(std::size_t position, const Span& attribute) {
         if (position < m_lastAt.size()) {
             const LastName& last = m_lastAt[position];
-            if (last.name.size == attribute.size &&
-                std::memcmp(last.name.data, attribute.data, attribute.size) == 0)
+            if (last.name.equals(attribute))
                 return last.field;
         } else {
             m_lastAt.resize(position + 1);
