@@ -4,6 +4,8 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <cstring>
+#include <string_view>
 
 namespace lancador {
 
@@ -37,34 +39,29 @@ double numberOf(QStringView text) {
     return negative ? -value : value;
 }
 
-// A row's place in the index "discip", with its two keys taken out of the rows once, so sorting
-// reads one array. A numeric key is compared by value, any other by its text; nulls come first;
-// equal keys keep the file's order.
+// A row's place in the index "discip": cod_disp, then cod_web. Each key is summed up in one
+// 64-bit rank taken out of the rows once, so that sorting mostly compares two integers: a numeric
+// key's rank orders as its value, a text's as its first eight units (in two words); nulls rank 0,
+// first. Only texts whose ranks tie are compared in full. Equal keys keep the file's order.
 struct IndexEntry {
-    double numbers[2];
-    std::uint64_t heads[2]; // a text's first four units, packed so that they compare in order
-    const char16_t* texts[2];
-    std::int32_t lengths[2]; // -1: null
+    std::uint64_t ranks[2][2];
     int row;
 };
 
-std::uint64_t headOf(const char16_t* text, std::int32_t length) {
-    std::uint64_t head = 0;
-    for (int i = 0; i < 4; ++i)
-        head = (head << 16) | (i < length ? text[i] : 0u);
-    return head;
+// The rank of a number: its bits, flipped so that unsigned order is numeric order; never 0.
+std::uint64_t numberRank(double value) {
+    value += 0.0; // -0 ranks as 0
+    std::uint64_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    return (bits & (std::uint64_t(1) << 63)) ? ~bits : bits | (std::uint64_t(1) << 63);
 }
 
-int compareKey(const IndexEntry& a, const IndexEntry& b, int key, bool numeric) {
-    const bool nullA = a.lengths[key] < 0, nullB = b.lengths[key] < 0;
-    if (nullA || nullB)
-        return int(nullB) - int(nullA);
-    if (numeric)
-        return a.numbers[key] < b.numbers[key] ? -1 : a.numbers[key] > b.numbers[key] ? 1 : 0;
-    if (a.heads[key] != b.heads[key])
-        return a.heads[key] < b.heads[key] ? -1 : 1;
-    return std::u16string_view(a.texts[key], std::size_t(a.lengths[key]))
-        .compare(std::u16string_view(b.texts[key], std::size_t(b.lengths[key])));
+// Four units of a text from the given one on, packed so that they compare in order.
+std::uint64_t textRank(QStringView text, qsizetype from) {
+    std::uint64_t head = 0;
+    for (qsizetype i = from; i < from + 4; ++i)
+        head = (head << 16) | (i < text.size() ? text[i].unicode() : 0u);
+    return head;
 }
 
 } // namespace
@@ -159,17 +156,37 @@ bool DataSet::buildIndex() {
         entry.row = int(row);
         for (int k = 0; k < 2; ++k) {
             const QStringView value = table.text(int(row), fields[k]);
-            entry.lengths[k] = table.isNull(int(row), fields[k]) ? -1 : std::int32_t(value.size());
-            entry.texts[k] = value.utf16();
-            entry.numbers[k] = numeric[k] && entry.lengths[k] >= 0 ? numberOf(value) : 0;
-            entry.heads[k] = numeric[k] ? 0 : headOf(entry.texts[k], entry.lengths[k]);
+            if (table.isNull(int(row), fields[k])) {
+                entry.ranks[k][0] = entry.ranks[k][1] = 0;
+            } else if (numeric[k]) {
+                entry.ranks[k][0] = numberRank(numberOf(value));
+                entry.ranks[k][1] = 0;
+            } else {
+                entry.ranks[k][0] = textRank(value, 0);
+                entry.ranks[k][1] = textRank(value, 4);
+            }
         }
     }
-    std::sort(entries.begin(), entries.end(), [&numeric](const IndexEntry& a, const IndexEntry& b) {
-        if (const int first = compareKey(a, b, 0, numeric[0]); first != 0)
-            return first < 0;
-        if (const int second = compareKey(a, b, 1, numeric[1]); second != 0)
-            return second < 0;
+    // When ranks tie: numbers are equal; texts are compared in full, a null before any text.
+    const auto compareTexts = [&table, &fields](int a, int b, int k) {
+        const bool nullA = table.isNull(a, fields[k]), nullB = table.isNull(b, fields[k]);
+        if (nullA || nullB)
+            return int(nullB) - int(nullA);
+        const QStringView x = table.text(a, fields[k]), y = table.text(b, fields[k]);
+        return std::u16string_view(x.utf16(), std::size_t(x.size()))
+            .compare(std::u16string_view(y.utf16(), std::size_t(y.size())));
+    };
+    std::sort(entries.begin(), entries.end(), [&](const IndexEntry& a, const IndexEntry& b) {
+        for (int k = 0; k < 2; ++k) {
+            if (a.ranks[k][0] != b.ranks[k][0])
+                return a.ranks[k][0] < b.ranks[k][0];
+            if (a.ranks[k][1] != b.ranks[k][1])
+                return a.ranks[k][1] < b.ranks[k][1];
+            if (!numeric[k]) {
+                if (const int order = compareTexts(a.row, b.row, k); order != 0)
+                    return order < 0;
+            }
+        }
         return a.row < b.row;
     });
     m_order.resize(rows);

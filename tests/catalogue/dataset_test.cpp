@@ -164,12 +164,14 @@ TEST_F(DataSetTest, OrdersRowsByTheDiscipIndex) {
                             R"(<ROW cod_disp="9" cod_web="12" descricao="a"/>)"
                             R"(<ROW cod_disp="9" cod_web="12" descricao="b"/>)"
                             R"(<ROW cod_web="0" descricao="null first"/>)"
-                            R"(<ROW cod_disp="-1" cod_web="9" descricao="negative"/>)";
+                            R"(<ROW cod_disp="-1" cod_web="9" descricao="negative"/>)"
+                            R"(<ROW cod_disp="11" cod_web="abcdefgh9" descricao="f"/>)"
+                            R"(<ROW cod_disp="11" cod_web="abcdefgh10" descricao="e"/>)";
     ASSERT_TRUE(openWith(dataPacket(fields, rows))) << dataSet.errorString().toStdString();
     QStringList order;
     for (int row = 0; row < dataSet.visibleRowCount(); ++row)
         order << dataSet.text(row, dataSet.fieldIndex(u"descricao"));
-    EXPECT_EQ(order.join(u','), QStringLiteral("null first,negative,a,b,c,d"));
+    EXPECT_EQ(order.join(u','), QStringLiteral("null first,negative,a,b,c,d,e,f"));
 
     // A numeric cod_web orders by value, not by text.
     const QByteArray numeric = R"(<FIELD attrname="cod_disp" fieldtype="i4"/>)"
