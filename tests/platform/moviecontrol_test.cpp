@@ -42,6 +42,9 @@ public:
         swf::writeFile(config + QStringLiteral("Botao.swf"),
                        swf::buttonMovie(QStringLiteral("OK"), QStringLiteral("Confirma"),
                                         QStringLiteral("um dois"), 160, 80));
+        // The size the menus draw their OK, exit and back buttons at.
+        swf::writeFile(config + QStringLiteral("Ok.swf"),
+                       swf::buttonMovie(QStringLiteral("OK"), QStringLiteral("OK"), QString(), 48, 23));
         swf::writeFile(config + QStringLiteral("Voltar.swf"),
                        swf::buttonMovie(QStringLiteral("Voltar"), QStringLiteral("Voltar"), QString(), 160, 80));
         swf::writeFile(config + QStringLiteral("Sair.swf"),
@@ -250,6 +253,14 @@ TEST_F(MovieControlTest, FSCommandsReachTheControlThatPlaysTheMovie) {
     EXPECT_EQ(okCommands.first().at(2).toString(), QStringLiteral("um dois"));
     EXPECT_TRUE(tileCommands.isEmpty());
     EXPECT_EQ(sairCommands.size(), 1);
+
+    // A button as small as the menus' OK button answers a press too.
+    auto* small = addControl(QRect(300, 300, 48, 23));
+    QSignalSpy smallCommands(small, &TShockwaveFlash::OnFSCommand);
+    ASSERT_TRUE(loadAndShow(small, collection().config() + QStringLiteral("Ok.swf")));
+    clickMovie(small);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !smallCommands.isEmpty(); }, 10000));
+    EXPECT_EQ(smallCommands.first().at(1).toString(), QStringLiteral("OK"));
 }
 
 TEST_F(MovieControlTest, AClickIsOneEntryAndAnotherAfterTheFocusLeft) {
@@ -339,7 +350,8 @@ TEST_F(MovieControlTest, HiddenMoviesLeaveTheScreenAndStopAndDeletedOnesGo) {
     EXPECT_FALSE(query(later).value(QStringLiteral("playing")).toBool());
     EXPECT_FALSE(stage()->view()->mask().intersects(QRect(450, 200, 120, 120)));
     later->show();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return query(later).value(QStringLiteral("playing")).toBool(); }, LoadTimeout));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return query(later).value(QStringLiteral("playing")).toBool(); }, LoadTimeout));
     EXPECT_TRUE(query(later).value(QStringLiteral("displayed")).toBool());
     EXPECT_TRUE(stage()->view()->mask().contains(QRect(450, 200, 120, 120)));
     delete later;

@@ -193,7 +193,14 @@ quint16 defineLabelButton(Writer& movie, const QString& label, const QSizeF& siz
         labelId = movie.defineImage(text, {}, LabelPixelRatio);
     }
 
-    const ButtonRecord upRecord{up, 1, true, false, false, true, {}};
+    // The whole rectangle answers the mouse: a plain shape, so that the press is found however
+    // small the button is drawn.
+    Shape hitArea;
+    hitArea.addRect(QRectF(0, 0, width, height), hitArea.addSolidFill(colour));
+    const quint16 hit = movie.defineShape(hitArea);
+
+    const ButtonRecord hitRecord{hit, 3, false, false, false, true, {}};
+    const ButtonRecord upRecord{up, 1, true, false, false, false, {}};
     const ButtonRecord overRecord{over, 1, false, true, false, false, {}};
     const ButtonRecord downRecord{down, 1, false, false, true, false, {}};
     const ButtonRecord labelRecord{
@@ -201,7 +208,7 @@ quint16 defineLabelButton(Writer& movie, const QString& label, const QSizeF& siz
     // Pressed, the label sinks by a pixel.
     const ButtonRecord pressedLabel{
         labelId, 2, false, false, true, false, QTransform::fromTranslate(textAt.x() + 1, textAt.y() + 1)};
-    return movie.defineButton({upRecord, overRecord, downRecord, labelRecord, pressedLabel}, actions);
+    return movie.defineButton({hitRecord, upRecord, overRecord, downRecord, labelRecord, pressedLabel}, actions);
 }
 
 QByteArray buttonMovie(const QString& label, const QString& command, const QString& args, int width, int height,
