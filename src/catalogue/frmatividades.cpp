@@ -181,7 +181,8 @@ void TFRMAtividades::createComponents() {
     setTabOrder(r2, r1);
     setTabOrder(r1, e1);
 
-    connect(SWFsair, &TShockwaveFlash::OnFSCommand, this, &TFRMAtividades::SWFsairFSCommand);
+    // Through the event queue, as the menus do: the handler must not run inside the engine's callback.
+    connect(SWFsair, &TShockwaveFlash::OnFSCommand, this, &TFRMAtividades::SWFsairFSCommand, Qt::QueuedConnection);
     // A radio button's handler runs when it becomes checked, by a click or from the keyboard.
     connect(r1, &QRadioButton::toggled, this, [this](bool checked) {
         if (checked)

@@ -344,11 +344,13 @@ TEST_F(ActivityList, OnlyTheExactVoltarClosesTheList) {
     QPointer<TFRMAtividades> window = open();
     for (const QString& command : {u"voltar"_s, u"VOLTAR"_s, u"Voltar "_s, QString(), u"Sair"_s}) {
         window->SWFsair->movieSentCommand(command, {});
+        QCoreApplication::processEvents();
         EXPECT_TRUE(window->isVisible()) << command.toStdString();
         EXPECT_EQ(FRMAtividades, window.data());
     }
     window->SWFsair->movieSentCommand(u"Voltar"_s, u"ignored"_s);
-    EXPECT_FALSE(window->isVisible());
+    // The command reaches the window through the event queue.
+    EXPECT_TRUE(windowtest::waitFor([&] { return window.isNull() || !window->isVisible(); }, 2000));
     EXPECT_EQ(FRMAtividades, nullptr);
     windowtest::flushDeferredDeletes();
     EXPECT_TRUE(window.isNull());
