@@ -152,14 +152,17 @@ void TFRMfundI::createComponents() {
     for (std::size_t i = 1; i < std::size(order); ++i)
         setTabOrder(order[i - 1], order[i]);
 
-    connect(SWFmat, &TShockwaveFlash::OnEnter, this, &TFRMfundI::SWFmatEnter);
-    connect(SwFport, &TShockwaveFlash::OnEnter, this, &TFRMfundI::SwFportEnter);
-    connect(Swfesso, &TShockwaveFlash::OnEnter, this, &TFRMfundI::SwfessoEnter);
-    connect(SwFing, &TShockwaveFlash::OnEnter, this, &TFRMfundI::SwFingEnter);
-    connect(SwFcie, &TShockwaveFlash::OnEnter, this, &TFRMfundI::SwFcieEnter);
-    connect(SwFinf, &TShockwaveFlash::OnEnter, this, &TFRMfundI::SwFinfEnter);
-    connect(SWFvoltar, &TShockwaveFlash::OnFSCommand, this, &TFRMfundI::SWFvoltarFSCommand);
-    connect(SWFok, &TShockwaveFlash::OnFSCommand, this, &TFRMfundI::SWFokFSCommand);
+    // The movies' events reach the handlers through the window's event queue: a handler may open
+    // a modal window, and its nested loop must not run inside the movie engine's own callback,
+    // where the engine could not serve the new window's movies.
+    connect(SWFmat, &TShockwaveFlash::OnEnter, this, &TFRMfundI::SWFmatEnter, Qt::QueuedConnection);
+    connect(SwFport, &TShockwaveFlash::OnEnter, this, &TFRMfundI::SwFportEnter, Qt::QueuedConnection);
+    connect(Swfesso, &TShockwaveFlash::OnEnter, this, &TFRMfundI::SwfessoEnter, Qt::QueuedConnection);
+    connect(SwFing, &TShockwaveFlash::OnEnter, this, &TFRMfundI::SwFingEnter, Qt::QueuedConnection);
+    connect(SwFcie, &TShockwaveFlash::OnEnter, this, &TFRMfundI::SwFcieEnter, Qt::QueuedConnection);
+    connect(SwFinf, &TShockwaveFlash::OnEnter, this, &TFRMfundI::SwFinfEnter, Qt::QueuedConnection);
+    connect(SWFvoltar, &TShockwaveFlash::OnFSCommand, this, &TFRMfundI::SWFvoltarFSCommand, Qt::QueuedConnection);
+    connect(SWFok, &TShockwaveFlash::OnFSCommand, this, &TFRMfundI::SWFokFSCommand, Qt::QueuedConnection);
     connect(btok, &QPushButton::clicked, this, [this] { btokClick(btok); });
 }
 

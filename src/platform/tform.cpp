@@ -74,7 +74,9 @@ QRegion TForm::visibleRegion() const {
         auto* widget = qobject_cast<QWidget*>(child);
         if (!widget || widget->isWindow() || widget->isHidden() || widget->property(seeThroughProperty).toBool())
             continue;
-        region += widget->geometry();
+        // A child that masks itself (an overlay drawing only over some controls) adds only that.
+        const QRegion own = widget->mask();
+        region += own.isEmpty() ? QRegion(widget->geometry()) : own.translated(widget->pos());
     }
     return region.intersected(rect());
 }

@@ -156,13 +156,16 @@ void TFRMmain::createComponents() {
     for (std::size_t i = 1; i < std::size(order); ++i)
         setTabOrder(order[i - 1], order[i]);
 
-    connect(SWFinf, &TShockwaveFlash::OnEnter, this, &TFRMmain::SWFinfEnter);
-    connect(SWFef1, &TShockwaveFlash::OnEnter, this, &TFRMmain::SWFef1Enter);
-    connect(SwFef2, &TShockwaveFlash::OnEnter, this, &TFRMmain::SwFef2Enter);
-    connect(swftem, &TShockwaveFlash::OnEnter, this, &TFRMmain::swftemEnter);
-    connect(swfcd, &TShockwaveFlash::OnEnter, this, &TFRMmain::swfcdEnter);
-    connect(SWFok, &TShockwaveFlash::OnFSCommand, this, &TFRMmain::SWFokFSCommand);
-    connect(SWFsair, &TShockwaveFlash::OnFSCommand, this, &TFRMmain::SWFsairFSCommand);
+    // The movies' events reach the handlers through the window's event queue: a handler may open
+    // a modal window, and its nested loop must not run inside the movie engine's own callback,
+    // where the engine could not serve the new window's movies.
+    connect(SWFinf, &TShockwaveFlash::OnEnter, this, &TFRMmain::SWFinfEnter, Qt::QueuedConnection);
+    connect(SWFef1, &TShockwaveFlash::OnEnter, this, &TFRMmain::SWFef1Enter, Qt::QueuedConnection);
+    connect(SwFef2, &TShockwaveFlash::OnEnter, this, &TFRMmain::SwFef2Enter, Qt::QueuedConnection);
+    connect(swftem, &TShockwaveFlash::OnEnter, this, &TFRMmain::swftemEnter, Qt::QueuedConnection);
+    connect(swfcd, &TShockwaveFlash::OnEnter, this, &TFRMmain::swfcdEnter, Qt::QueuedConnection);
+    connect(SWFok, &TShockwaveFlash::OnFSCommand, this, &TFRMmain::SWFokFSCommand, Qt::QueuedConnection);
+    connect(SWFsair, &TShockwaveFlash::OnFSCommand, this, &TFRMmain::SWFsairFSCommand, Qt::QueuedConnection);
     connect(btok, &QPushButton::clicked, this, [this] { btokClick(btok); });
     connect(Timer1, &QTimer::timeout, this, [this] { Timer1Timer(Timer1); });
 }

@@ -49,7 +49,7 @@ protected:
                             [inside] {
                                 inside();
                                 if (FRMfundI)
-                                    FRMfundI->SWFvoltar->movieSentCommand(u"Voltar"_s, {});
+                                    menutest::send(FRMfundI->SWFvoltar, u"Voltar"_s, {});
                             });
         menutest::click(tiles[year - 1]);
         menutest::click(tiles[year - 1]);
@@ -178,7 +178,7 @@ TEST_F(DisciplineMenu, ChoosingADisciplineStoresItAndOpensTheActivityList) {
                                         FRMAtividades->isModal() && FRMAtividades->parentWidget() == FRMfundI;
                                     logoReloaded = FRMmain->SWF1->Movie() == FRMmain->ConfigDir + u"logo.swf"_s;
                                     EXPECT_EQ(counters(), "0000000000");
-                                    FRMAtividades->SWFsair->movieSentCommand(u"Voltar"_s, {});
+                                    menutest::send(FRMAtividades->SWFsair, u"Voltar"_s, {});
                                 });
             menutest::click(row.tile());
             EXPECT_EQ(FRMfundI->focusWidget(), FRMfundI->P1);
@@ -204,7 +204,7 @@ TEST_F(DisciplineMenu, ProtocolInTheDisciplineMenu) {
         menutest::clickAt(FRMfundI, FRMfundI->P1->mapTo(FRMfundI, FRMfundI->SwFing->geometry().center()));
         englishEntered = FRMfundI->Shape4->PenColor() != 0 || TFRMfundI::SelectionCounters.at(4) != 0;
 
-        FRMfundI->SWFok->movieSentCommand(u"x"_s, {});
+        menutest::send(FRMfundI->SWFok, u"x"_s, {});
         afterOkAlone = frames() + counters();
         messagesAfterOkAlone = static_cast<int>(dialogs.dialogs.size());
 
@@ -217,11 +217,11 @@ TEST_F(DisciplineMenu, ProtocolInTheDisciplineMenu) {
         menutest::whenReady([] { return menutest::shownAndActive(FRMAtividades); },
                             [&] {
                                 ++listsOpened;
-                                FRMAtividades->SWFsair->movieSentCommand(u"Voltar"_s, {});
+                                menutest::send(FRMAtividades->SWFsair, u"Voltar"_s, {});
                             });
         menutest::click(FRMfundI->SwFport);
         menutest::click(FRMfundI->SwFport);
-        FRMfundI->SWFok->movieSentCommand(QString(), {});
+        menutest::send(FRMfundI->SWFok, QString(), {});
         afterReturnAndOk = frames() + counters();
         messagesAtEnd = static_cast<int>(dialogs.dialogs.size());
     });
@@ -246,13 +246,13 @@ TEST_F(DisciplineMenu, OnlyTheExactVoltarClosesAndClosingRestoresTheYearMenu) {
     openFor(3, [&] {
         QPointer<TFRMfundI> menu = FRMfundI;
         for (const QString& command : {u"voltar"_s, u"VOLTAR"_s, u"Voltar "_s, QString(), u"Sair"_s})
-            FRMfundI->SWFvoltar->movieSentCommand(command, {});
+            menutest::send(FRMfundI->SWFvoltar, command, {});
         stillOpen = FRMfundI == menu && menu->isVisible();
 
         const QPointer<TShockwaveFlash> tiles[] = {menu->SWFmat, menu->SwFport, menu->Swfesso,
                                                    menu->SwFing, menu->SwFcie,  menu->SwFinf};
         EXPECT_TRUE(FRMmain->SWFinf->isHidden());
-        menu->SWFvoltar->movieSentCommand(u"Voltar"_s, u"ignored"_s);
+        menutest::send(menu->SWFvoltar, u"Voltar"_s, u"ignored"_s);
         tilesFreed = std::all_of(std::begin(tiles), std::end(tiles), [](const auto& t) { return t.isNull(); });
         cleared = FRMfundI == nullptr;
         yearMenuBack = FRMmain->SWFinf->isVisible() && !FRMmain->SWFinf->Movie().isEmpty();

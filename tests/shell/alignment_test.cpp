@@ -60,7 +60,7 @@ protected:
                             [inside] {
                                 inside();
                                 if (FRMfundI)
-                                    FRMfundI->SWFvoltar->movieSentCommand(u"Voltar"_s, {});
+                                    menutest::send(FRMfundI->SWFvoltar, u"Voltar"_s, {});
                             });
         menutest::click(FRMmain->SwFef2);
         menutest::click(FRMmain->SwFef2);
@@ -120,7 +120,7 @@ TEST_F(Alignment, BothChildrenAreAlignedInOneTickDisciplineMenuFirst) {
                                 QTRY_COMPARE(corner(FRMfundI), mainCorner());
                                 QTRY_COMPARE(corner(FRMAtividades), mainCorner());
                                 EXPECT_EQ(watch.moves, "DA");
-                                FRMAtividades->SWFsair->movieSentCommand(u"Voltar"_s, {});
+                                menutest::send(FRMAtividades->SWFsair, u"Voltar"_s, {});
                             });
         menutest::click(FRMfundI->SWFmat);
         menutest::click(FRMfundI->SWFmat);

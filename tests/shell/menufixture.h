@@ -5,6 +5,7 @@
 // is still blocked.
 
 #include "platform/application.h"
+#include "platform/shockwaveflash.h"
 #include "platform/tform.h"
 
 #include <QDir>
@@ -45,14 +46,15 @@ public:
         for (const QString& name : interfaceMovies())
             writeMovie(name, QByteArrayLiteral("FWS\x0a\x15\x00\x00\x00"));
         // An empty catalogue, so that the activity list opens without an error dialog.
-        writeMovie(QStringLiteral("dorvi.xml"),
-                   QByteArrayLiteral("<?xml version=\"1.0\" standalone=\"yes\"?><DATAPACKET Version=\"2.0\"><METADATA>"
-                                     "<FIELDS><FIELD attrname=\"serie\" fieldtype=\"string\" WIDTH=\"2\"/>"
-                                     "<FIELD attrname=\"disciplina\" fieldtype=\"string\" WIDTH=\"20\"/>"
-                                     "<FIELD attrname=\"tipo\" fieldtype=\"string\" WIDTH=\"10\"/>"
-                                     "<FIELD attrname=\"cod_disp\" fieldtype=\"i4\"/>"
-                                     "<FIELD attrname=\"cod_web\" fieldtype=\"string\" WIDTH=\"10\"/></FIELDS>"
-                                     "<PARAMS/></METADATA><ROWDATA></ROWDATA></DATAPACKET>"));
+        writeMovie(
+            QStringLiteral("dorvi.xml"),
+            QByteArrayLiteral("<?xml version=\"1.0\" standalone=\"yes\"?><DATAPACKET Version=\"2.0\"><METADATA>"
+                              "<FIELDS><FIELD attrname=\"serie\" fieldtype=\"string\" WIDTH=\"2\"/>"
+                              "<FIELD attrname=\"disciplina\" fieldtype=\"string\" WIDTH=\"20\"/>"
+                              "<FIELD attrname=\"tipo\" fieldtype=\"string\" WIDTH=\"10\"/>"
+                              "<FIELD attrname=\"cod_disp\" fieldtype=\"i4\"/>"
+                              "<FIELD attrname=\"cod_web\" fieldtype=\"string\" WIDTH=\"10\"/></FIELDS>"
+                              "<PARAMS/></METADATA><ROWDATA></ROWDATA></DATAPACKET>"));
         QDir::setCurrent(m_dir.path());
     }
     ~Collection() { QDir::setCurrent(m_previous); }
@@ -123,16 +125,27 @@ inline bool activate(QWidget* window) {
     return QTest::qWaitForWindowActive(window);
 }
 
+// The windows take the movies' events from their event queue; the helpers below let the queue
+// run once the event has happened, so the handler has run when they return.
+
 // A click at the control's centre, delivered to its window the way the system delivers one, so
 // whatever lies on top at that point receives it.
 inline void click(QWidget* control) {
     QWidget* window = control->window();
     QTest::mouseClick(window->windowHandle(), Qt::LeftButton, Qt::NoModifier,
                       control->mapTo(window, control->rect().center()));
+    QCoreApplication::processEvents();
 }
 
 inline void clickAt(QWidget* window, QPoint at) {
     QTest::mouseClick(window->windowHandle(), Qt::LeftButton, Qt::NoModifier, at);
+    QCoreApplication::processEvents();
+}
+
+// The movie in `control` sends an FSCommand.
+inline void send(TShockwaveFlash* control, const QString& command, const QString& args = QString()) {
+    control->movieSentCommand(command, args);
+    QCoreApplication::processEvents();
 }
 
 } // namespace menutest

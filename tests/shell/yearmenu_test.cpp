@@ -65,7 +65,7 @@ private:
                             !m->SWFsair->Movie().isEmpty();
         visit.timerRunning = m->Timer1->isActive();
         visits.push_back(visit);
-        FRMfundI->SWFvoltar->movieSentCommand(u"Voltar"_s, {});
+        menutest::send(FRMfundI->SWFvoltar, u"Voltar"_s, {});
     }
 
     QTimer m_timer;
@@ -109,7 +109,7 @@ protected:
     void play(const std::vector<std::string>& events) {
         for (const std::string& event : events) {
             if (event == "OK") {
-                FRMmain->SWFok->movieSentCommand(QString(), QString());
+                menutest::send(FRMmain->SWFok, QString(), QString());
             } else {
                 menutest::click(tile(std::stoi(event)));
                 EXPECT_EQ(FRMmain->focusWidget(), FRMmain->P1) << "after entering tile " << event;
@@ -202,17 +202,17 @@ TEST_F(YearMenu, AnyOkCommandConfirms) {
     play({"3"});
     const QString commands[] = {QString(), u"ok"_s, u"Voltar"_s, u"qualquer coisa"_s};
     for (const QString& command : commands)
-        FRMmain->SWFok->movieSentCommand(command, u"args"_s);
+        menutest::send(FRMmain->SWFok, command, u"args"_s);
     EXPECT_EQ(responder.visits.size(), std::size(commands));
     EXPECT_TRUE(dialogs.dialogs.isEmpty());
 }
 
 TEST_F(YearMenu, OnlyTheExactSairCommandClosesTheWindow) {
     for (const QString& command : {u"sair"_s, u"SAIR"_s, u"Sair "_s, QString(), u"Voltar"_s}) {
-        FRMmain->SWFsair->movieSentCommand(command, {});
+        menutest::send(FRMmain->SWFsair, command, {});
         EXPECT_TRUE(FRMmain->isVisible()) << command.toStdString();
     }
-    FRMmain->SWFsair->movieSentCommand(u"Sair"_s, u"anything"_s);
+    menutest::send(FRMmain->SWFsair, u"Sair"_s, u"anything"_s);
     EXPECT_FALSE(FRMmain->isVisible());
 }
 

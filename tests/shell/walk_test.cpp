@@ -1,0 +1,210 @@
+// The menus on the real movie engine, driven by clicks on the movies themselves: the walk from
+// the year menu to the activity list and back, and the exit movie ending the program.
+
+#include "menufixture.h"
+
+#include "catalogue/frmatividades.h"
+#include "discipline/frmfundi.h"
+#include "platform/rufflestage.h"
+#include "platform/shockwaveflash.h"
+#include "platform/tshape.h"
+#include "sample/samplecollection.h"
+#include "shell/frmmain.h"
+#include "support/printers.h"
+#include "swfwriter/samplemovies.h"
+
+#include <QCoreApplication>
+#include <QFrame>
+#include <QJsonDocument>
+#include <QProcess>
+#include <QScreen>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int loadTimeoutMs = 60000;
+
+lancador::RuffleStage* stageOf(QWidget* window) {
+    return window->findChild<lancador::RuffleStage*>(QString(), Qt::FindDirectChildrenOnly);
+}
+
+// Waits until the control's movie is on screen, as the page reports it.
+bool waitDisplayed(TShockwaveFlash* control) {
+    QElapsedTimer clock;
+    clock.start();
+    QVariantMap lastState;
+    while (clock.elapsed() < loadTimeoutMs) {
+        lancador::RuffleStage* stage = stageOf(control->window());
+        if (stage && stage->isReady()) {
+            bool answered = false;
+            bool displayed = false;
+            stage->queryPlayer(control, [&](const QVariantMap& state) {
+                lastState = state;
+                displayed = state.value(u"displayed"_s).toBool() && state.value(u"playing"_s).toBool();
+                answered = true;
+            });
+            // A busy page may answer late; the next round asks again.
+            if (QTest::qWaitFor([&] { return answered; }, 5000) && displayed)
+                return true;
+        }
+        QTest::qWait(100);
+    }
+    ADD_FAILURE() << control->objectName().toStdString() << " never showed: "
+                  << QJsonDocument::fromVariant(lastState).toJson(QJsonDocument::Compact).toStdString();
+    return false;
+}
+
+// A click where the user sees the movie; the movie's own player receives it.
+void clickMovie(TShockwaveFlash* control) {
+    ASSERT_TRUE(waitDisplayed(control)) << control->objectName().toStdString();
+    menutest::click(control);
+}
+
+class RealEngineWalk : public ::testing::Test {
+protected:
+    void SetUp() override {
+        QString error;
+        ASSERT_TRUE(sample::writeCollection(m_dir.path(), &error)) << error.toStdString();
+        m_previous = QDir::currentPath();
+        QDir::setCurrent(m_dir.path());
+        CurrentSerie.clear();
+        CurrentDiscipline.clear();
+        FRMmain = new TFRMmain;
+        ASSERT_TRUE(menutest::activate(FRMmain));
+    }
+    void TearDown() override {
+        delete FRMmain;
+        QDir::setCurrent(m_previous);
+    }
+
+    QTemporaryDir m_dir;
+    QString m_previous;
+    menutest::DialogCapture dialogs;
+};
+
+TEST_F(RealEngineWalk, YearTileTwiceThenDisciplineAndOkThenBackTwice) {
+    // The movies report clicks through the page, so every step waits for its effect.
+    bool disciplineMenuSeen = false;
+    bool listSeen = false;
+    bool walkedBack = false;
+    QString captionSeen;
+    QString disciplineInList;
+    bool frameRedBeforeOk = false;
+
+    menutest::whenReady([] { return menutest::shownAndActive(FRMfundI); },
+                        [&] {
+                            disciplineMenuSeen = true;
+                            captionSeen = FRMfundI->windowTitle();
+                            clickMovie(FRMfundI->SWFmat);
+                            QTRY_COMPARE_WITH_TIMEOUT(FRMfundI->Shape1->PenColor(), 255, loadTimeoutMs);
+                            frameRedBeforeOk = true;
+                            menutest::whenReady([] { return menutest::shownAndActive(FRMAtividades); },
+                                                [&] {
+                                                    listSeen = true;
+                                                    disciplineInList = CurrentDiscipline;
+                                                    clickMovie(FRMAtividades->SWFsair);
+                                                },
+                                                loadTimeoutMs * 3);
+                            clickMovie(FRMfundI->SWFok);
+                            QTRY_VERIFY_WITH_TIMEOUT(listSeen && FRMAtividades == nullptr, loadTimeoutMs * 3);
+                            // Back from the list: the discipline menu again, then its back movie.
+                            ASSERT_NE(FRMfundI, nullptr);
+                            EXPECT_EQ(FRMfundI->Shape1->PenColor(), 0) << "activation painted the frames black";
+                            clickMovie(FRMfundI->SWFvoltar);
+                            QTRY_VERIFY_WITH_TIMEOUT(FRMfundI == nullptr, loadTimeoutMs);
+                            walkedBack = true;
+                        },
+                        loadTimeoutMs * 3);
+
+    clickMovie(FRMmain->SWFef1);
+    QTRY_COMPARE_WITH_TIMEOUT(FRMmain->Shape2->PenColor(), 255, loadTimeoutMs);
+    EXPECT_EQ(FRMmain->focusWidget(), static_cast<QWidget*>(FRMmain->P1));
+    // A person's second click comes a moment later; the page has let go of the first by then.
+    QTest::qWait(500);
+    clickMovie(FRMmain->SWFef1);
+    QTRY_VERIFY_WITH_TIMEOUT(walkedBack, loadTimeoutMs * 6);
+
+    EXPECT_TRUE(disciplineMenuSeen);
+    EXPECT_EQ(captionSeen, u"2º Ano - Fundamental I"_s);
+    EXPECT_TRUE(frameRedBeforeOk);
+    EXPECT_TRUE(listSeen);
+    EXPECT_EQ(disciplineInList, u"Matemática"_s);
+    EXPECT_EQ(CurrentSerie, u"2A"_s);
+    EXPECT_EQ(CurrentDiscipline, u"Matemática"_s);
+    EXPECT_EQ(FRMfundI, nullptr);
+    EXPECT_TRUE(dialogs.dialogs.isEmpty());
+    // The year menu is back, the confirmed year still marked.
+    EXPECT_TRUE(waitDisplayed(FRMmain->SWFef1));
+    EXPECT_EQ(FRMmain->Shape2->PenColor(), 255);
+    EXPECT_FALSE(FRMmain->Timer1->isActive());
+}
+
+TEST_F(RealEngineWalk, ScreenshotsOfBothMenus) {
+    const QString dir = qEnvironmentVariable("LANCADOR_SCREENSHOT_DIR");
+    auto shoot = [&dir](QWidget* window, const QString& name) {
+        const QRect r = window->frameGeometry();
+        const QImage shot = window->screen()->grabWindow(0, r.x(), r.y(), r.width(), r.height()).toImage();
+        EXPECT_EQ(shot.size(), r.size());
+        if (!dir.isEmpty())
+            shot.save(dir + u'/' + name);
+        return shot;
+    };
+    for (TShockwaveFlash* control : {FRMmain->SWF1, FRMmain->SWFinf, FRMmain->SWFef1, FRMmain->SwFef2,
+                                     FRMmain->swftem, FRMmain->swfcd, FRMmain->SWFok, FRMmain->SWFsair})
+        ASSERT_TRUE(waitDisplayed(control));
+    const QImage yearMenu = shoot(FRMmain, u"year-menu.png"_s);
+
+    bool shot = false;
+    menutest::whenReady([] { return menutest::shownAndActive(FRMfundI); },
+                        [&] {
+                            FRMmain->Timer1Timer(FRMmain->Timer1);
+                            for (TShockwaveFlash* control :
+                                 {FRMfundI->SWFmat, FRMfundI->SwFport, FRMfundI->Swfesso, FRMfundI->SwFcie,
+                                  FRMfundI->SwFinf, FRMfundI->SWFok, FRMfundI->SWFvoltar, FRMfundI->SWF1})
+                                EXPECT_TRUE(waitDisplayed(control));
+                            QTest::qWait(300);
+                            const QImage menu = shoot(FRMfundI, u"discipline-menu-1A.png"_s);
+                            // Outside the panel and the movies the year menu's picture shows.
+                            const QColor key(0, 255, 64);
+                            EXPECT_NE(menu.pixelColor(20, 300), key);
+                            EXPECT_NE(menu.pixelColor(400, 480), key);
+                            shot = true;
+                            menutest::send(FRMfundI->SWFvoltar, u"Voltar"_s, {});
+                        },
+                        loadTimeoutMs * 3);
+    clickMovie(FRMmain->SWFinf);
+    QTRY_COMPARE_WITH_TIMEOUT(FRMmain->Shape1->PenColor(), 255, loadTimeoutMs);
+    QTest::qWait(500);
+    clickMovie(FRMmain->SWFinf);
+    QTRY_VERIFY_WITH_TIMEOUT(shot && FRMfundI == nullptr, loadTimeoutMs * 6);
+    EXPECT_FALSE(yearMenu.isNull());
+}
+
+TEST(ProgramExit, TheExitMovieEndsTheProgramWithExitCodeZero) {
+    QTemporaryDir dir;
+    QString error;
+    ASSERT_TRUE(sample::writeCollection(dir.path(), &error)) << error.toStdString();
+    // An exit movie that sends its command on its own first frame, as a press would.
+    ASSERT_TRUE(
+        swf::writeFile(dir.path() + u"/config/Sair.swf"_s, swf::firstFrameCommandMovie(u"Sair"_s, {}, 48, 23)));
+
+    QProcess program;
+    program.setWorkingDirectory(dir.path());
+    program.setProgram(QCoreApplication::applicationDirPath() + u"/lancador"_s);
+    program.setProcessChannelMode(QProcess::ForwardedChannels);
+    program.start();
+    ASSERT_TRUE(program.waitForStarted(10000));
+    const bool finished = program.waitForFinished(90000);
+    if (!finished) {
+        program.kill();
+        program.waitForFinished(5000);
+    }
+    ASSERT_TRUE(finished) << "the program kept running";
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 0);
+}
+
+} // namespace
