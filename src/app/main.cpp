@@ -3,8 +3,7 @@
 
 #include <QApplication>
 
-int main(int argc, char* argv[])
-{
+int main(int argc, char* argv[]) {
     // The web engine is set up before any Qt object exists.
     lancador::prepareMovieEngine();
 

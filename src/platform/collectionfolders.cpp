@@ -4,14 +4,12 @@
 
 namespace lancador {
 
-CollectionFolders collectionFoldersFrom(const QString& currentFolder)
-{
+CollectionFolders collectionFoldersFrom(const QString& currentFolder) {
     const QChar separator = QDir::separator();
     return {currentFolder, currentFolder + separator + QStringLiteral("config") + separator};
 }
 
-QString currentFolder()
-{
+QString currentFolder() {
     return QDir::toNativeSeparators(QDir::currentPath());
 }
 

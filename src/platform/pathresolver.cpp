@@ -9,29 +9,25 @@ namespace lancador {
 
 namespace {
 
-QString withForwardSlashes(QString path)
-{
+QString withForwardSlashes(QString path) {
     path.replace(QLatin1Char('\\'), QLatin1Char('/'));
     return path;
 }
 
 // The root without its trailing separator; the file-system root becomes empty, so that "/" +
 // a relative part names the right thing either way.
-QString rootPrefix(const QString& root)
-{
+QString rootPrefix(const QString& root) {
     QString prefix = withForwardSlashes(root);
     while (prefix.endsWith(QLatin1Char('/')))
         prefix.chop(1);
     return prefix;
 }
 
-bool startsWithDriveLetter(const QString& path)
-{
+bool startsWithDriveLetter(const QString& path) {
     return path.size() >= 2 && path.at(1) == QLatin1Char(':') && path.at(0).isLetter();
 }
 
-bool isInside(const QString& canonicalPath, const QString& canonicalRoot)
-{
+bool isInside(const QString& canonicalPath, const QString& canonicalRoot) {
     if (canonicalRoot == QLatin1String("/"))
         return canonicalPath.startsWith(QLatin1Char('/'));
     return canonicalPath == canonicalRoot || canonicalPath.startsWith(canonicalRoot + QLatin1Char('/'));
@@ -41,12 +37,9 @@ bool isInside(const QString& canonicalPath, const QString& canonicalRoot)
 
 PathResolver::PathResolver(QString root)
     : m_root(rootPrefix(root))
-    , m_canonicalRoot(QFileInfo(m_root.isEmpty() ? QStringLiteral("/") : m_root).canonicalFilePath())
-{
-}
+    , m_canonicalRoot(QFileInfo(m_root.isEmpty() ? QStringLiteral("/") : m_root).canonicalFilePath()) {}
 
-QString PathResolver::relativePart(const QString& path, bool* ok) const
-{
+QString PathResolver::relativePart(const QString& path, bool* ok) const {
     *ok = false;
     const QString p = withForwardSlashes(path);
     QString rest;
@@ -75,8 +68,7 @@ QString PathResolver::relativePart(const QString& path, bool* ok) const
     return parts.join(QLatin1Char('/'));
 }
 
-PathResolver::Result PathResolver::resolve(const QString& path) const
-{
+PathResolver::Result PathResolver::resolve(const QString& path) const {
     bool ok = false;
     const QString relative = relativePart(path, &ok);
     if (!ok || m_canonicalRoot.isEmpty())
@@ -116,8 +108,7 @@ PathResolver::Result PathResolver::resolve(const QString& path) const
     return {otherCase ? Match::OtherCase : Match::Exact, current};
 }
 
-bool looksLikeFlashMovie(const QString& localPath)
-{
+bool looksLikeFlashMovie(const QString& localPath) {
     QFile file(localPath);
     if (!QFileInfo(localPath).isFile() || !file.open(QIODevice::ReadOnly))
         return false;

@@ -11,29 +11,25 @@ using lancador::MovieEngine;
 using lancador::MovieStage;
 
 TShockwaveFlash::TShockwaveFlash(QWidget* parent)
-    : QWidget(parent)
-{
+    : QWidget(parent) {
     // A click on the control is a focus entry; the stage decides whether the click reaches this
     // widget or the movie drawn over it, which then reports the entry itself.
     setFocusPolicy(Qt::ClickFocus);
     setAttribute(Qt::WA_NoSystemBackground);
 }
 
-TShockwaveFlash::~TShockwaveFlash()
-{
+TShockwaveFlash::~TShockwaveFlash() {
     if (m_stage)
         m_stage->detach(this);
 }
 
-MovieStage* TShockwaveFlash::stage()
-{
+MovieStage* TShockwaveFlash::stage() {
     if (!m_stage)
         m_stage = MovieStage::forControl(this);
     return m_stage;
 }
 
-void TShockwaveFlash::setMovie(const QString& path)
-{
+void TShockwaveFlash::setMovie(const QString& path) {
     const lancador::PathResolver resolver(MovieEngine::collectionRoot());
     const lancador::PathResolver::Result found = resolver.resolve(path);
     if (found.found() && lancador::looksLikeFlashMovie(found.localPath)) {
@@ -48,18 +44,15 @@ void TShockwaveFlash::setMovie(const QString& path)
     update();
 }
 
-void TShockwaveFlash::movieEntered()
-{
+void TShockwaveFlash::movieEntered() {
     emit OnEnter(this);
 }
 
-void TShockwaveFlash::movieSentCommand(const QString& command, const QString& args)
-{
+void TShockwaveFlash::movieSentCommand(const QString& command, const QString& args) {
     emit OnFSCommand(this, command, args);
 }
 
-void TShockwaveFlash::movieFailed()
-{
+void TShockwaveFlash::movieFailed() {
     m_movie.clear();
     m_movieFile.clear();
     if (MovieStage* s = stage())
@@ -67,14 +60,12 @@ void TShockwaveFlash::movieFailed()
     update();
 }
 
-void TShockwaveFlash::placementChanged()
-{
+void TShockwaveFlash::placementChanged() {
     if (MovieStage* s = stage())
         s->placementChanged(this);
 }
 
-bool TShockwaveFlash::event(QEvent* event)
-{
+bool TShockwaveFlash::event(QEvent* event) {
     switch (event->type()) {
     case QEvent::Move:
     case QEvent::Resize:
@@ -97,8 +88,7 @@ bool TShockwaveFlash::event(QEvent* event)
     return QWidget::event(event);
 }
 
-void TShockwaveFlash::focusInEvent(QFocusEvent* event)
-{
+void TShockwaveFlash::focusInEvent(QFocusEvent* event) {
     QWidget::focusInEvent(event);
     // Only a stage that leaves clicks to this widget reports entries through it; otherwise the
     // movie reports its own entries and the widget's focus is incidental.
@@ -106,8 +96,7 @@ void TShockwaveFlash::focusInEvent(QFocusEvent* event)
         movieEntered();
 }
 
-void TShockwaveFlash::paintEvent(QPaintEvent*)
-{
+void TShockwaveFlash::paintEvent(QPaintEvent*) {
     // The stage draws the movie over this rectangle; underneath, an empty control shows the
     // window's own background.
 }

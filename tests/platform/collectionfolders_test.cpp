@@ -10,22 +10,19 @@ namespace {
 
 using lancador::collectionFoldersFrom;
 
-TEST(CollectionFolders, FolderBelowTheRootHasNoTrailingSeparator)
-{
+TEST(CollectionFolders, FolderBelowTheRootHasNoTrailingSeparator) {
     const auto folders = collectionFoldersFrom(QStringLiteral("/srv/escola/colecao"));
     EXPECT_EQ(folders.baseDir, QStringLiteral("/srv/escola/colecao"));
     EXPECT_EQ(folders.configDir, QStringLiteral("/srv/escola/colecao/config/"));
 }
 
-TEST(CollectionFolders, RootKeepsItsSeparatorSoConfigHasTwoInARow)
-{
+TEST(CollectionFolders, RootKeepsItsSeparatorSoConfigHasTwoInARow) {
     const auto folders = collectionFoldersFrom(QStringLiteral("/"));
     EXPECT_EQ(folders.baseDir, QStringLiteral("/"));
     EXPECT_EQ(folders.configDir, QStringLiteral("//config/"));
 }
 
-TEST(CollectionFolders, CurrentFolderIsTheWorkingFolderNotTheProgramFolder)
-{
+TEST(CollectionFolders, CurrentFolderIsTheWorkingFolderNotTheProgramFolder) {
     const QString saved = QDir::currentPath();
     ASSERT_TRUE(QDir::setCurrent(QDir::tempPath()));
     EXPECT_EQ(lancador::currentFolder(), QDir::toNativeSeparators(QDir::currentPath()));

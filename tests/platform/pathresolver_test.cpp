@@ -15,8 +15,7 @@ using Match = PathResolver::Match;
 // A small collection as it arrives from Windows media: mixed-case folders and files.
 class PathResolverTest : public testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         ASSERT_TRUE(m_dir.isValid());
         root = m_dir.path() + QStringLiteral("/colecao");
         write(QStringLiteral("Atividades/MAT/A1.swf"), "FWS");
@@ -25,8 +24,7 @@ protected:
         write(QStringLiteral("../segredo.txt"), "x");
     }
 
-    void write(const QString& relative, const QByteArray& content)
-    {
+    void write(const QString& relative, const QByteArray& content) {
         const QString path = root + QLatin1Char('/') + relative;
         QDir().mkpath(QFileInfo(path).absolutePath());
         QFile file(path);
@@ -38,8 +36,7 @@ protected:
     QString root;
 };
 
-TEST_F(PathResolverTest, ResolvesWindowsPathsInAnyLetterCase)
-{
+TEST_F(PathResolverTest, ResolvesWindowsPathsInAnyLetterCase) {
     const PathResolver resolver(root);
     struct Case {
         QString path;
@@ -47,7 +44,8 @@ TEST_F(PathResolverTest, ResolvesWindowsPathsInAnyLetterCase)
         QString expected; // relative to root, "" when nothing is found
     };
     const std::vector<Case> cases = {
-        {root + QStringLiteral("\\Atividades\\MAT\\A1.swf"), Match::Exact, QStringLiteral("Atividades/MAT/A1.swf")},
+        {root + QStringLiteral("\\Atividades\\MAT\\A1.swf"), Match::Exact,
+         QStringLiteral("Atividades/MAT/A1.swf")},
         {root + QStringLiteral("\\atividades\\mat\\a1.SWF"), Match::OtherCase,
          QStringLiteral("Atividades/MAT/A1.swf")},
         {QStringLiteral("\\ATIVIDADES\\Mat\\a1.swf"), Match::OtherCase, QStringLiteral("Atividades/MAT/A1.swf")},
@@ -66,18 +64,13 @@ TEST_F(PathResolverTest, ResolvesWindowsPathsInAnyLetterCase)
     }
 }
 
-TEST_F(PathResolverTest, NothingOutsideTheCollectionIsReached)
-{
+TEST_F(PathResolverTest, NothingOutsideTheCollectionIsReached) {
     const PathResolver resolver(root);
     const QStringList escapes = {
-        root + QStringLiteral("\\..\\segredo.txt"),
-        QStringLiteral("..\\segredo.txt"),
-        QStringLiteral("config/../../segredo.txt"),
-        m_dir.path() + QStringLiteral("/segredo.txt"),
-        root + QStringLiteral("-outra/x.swf"),
-        QStringLiteral("/etc/passwd"),
-        QStringLiteral("\\\\servidor\\c$\\x.swf"),
-        QStringLiteral("C:\\Windows\\win.ini"),
+        root + QStringLiteral("\\..\\segredo.txt"), QStringLiteral("..\\segredo.txt"),
+        QStringLiteral("config/../../segredo.txt"), m_dir.path() + QStringLiteral("/segredo.txt"),
+        root + QStringLiteral("-outra/x.swf"),      QStringLiteral("/etc/passwd"),
+        QStringLiteral("\\\\servidor\\c$\\x.swf"),  QStringLiteral("C:\\Windows\\win.ini"),
     };
     for (const QString& path : escapes) {
         SCOPED_TRACE(path.toStdString());
@@ -85,21 +78,20 @@ TEST_F(PathResolverTest, NothingOutsideTheCollectionIsReached)
     }
 }
 
-TEST_F(PathResolverTest, LinksThatLeadOutAreRefused)
-{
-    ASSERT_TRUE(QFile::link(m_dir.path() + QStringLiteral("/segredo.txt"), root + QStringLiteral("/config/atalho.txt")));
+TEST_F(PathResolverTest, LinksThatLeadOutAreRefused) {
+    ASSERT_TRUE(
+        QFile::link(m_dir.path() + QStringLiteral("/segredo.txt"), root + QStringLiteral("/config/atalho.txt")));
     EXPECT_EQ(PathResolver(root).resolve(QStringLiteral("config/atalho.txt")).match, Match::Outside);
 }
 
-TEST_F(PathResolverTest, RootTrailingSeparatorMakesNoDifference)
-{
+TEST_F(PathResolverTest, RootTrailingSeparatorMakesNoDifference) {
     EXPECT_EQ(PathResolver(root + QLatin1Char('/')).resolve(root + QStringLiteral("//config//logo.swf")).match,
               Match::Exact);
-    EXPECT_EQ(PathResolver(QStringLiteral("/")).resolve(root + QStringLiteral("/config/logo.swf")).match, Match::Exact);
+    EXPECT_EQ(PathResolver(QStringLiteral("/")).resolve(root + QStringLiteral("/config/logo.swf")).match,
+              Match::Exact);
 }
 
-TEST_F(PathResolverTest, RecognisesFlashMoviesByTheirHeader)
-{
+TEST_F(PathResolverTest, RecognisesFlashMoviesByTheirHeader) {
     EXPECT_TRUE(lancador::looksLikeFlashMovie(root + QStringLiteral("/config/logo.swf")));
     EXPECT_TRUE(lancador::looksLikeFlashMovie(root + QStringLiteral("/Atividades/MAT/A1.swf")));
     EXPECT_FALSE(lancador::looksLikeFlashMovie(root + QStringLiteral("/config/dorvi.xml")));

@@ -6,8 +6,7 @@
 
 // Shared entry of the tests that drive real windows. They need a screen: the test script runs
 // them under Xvfb.
-int main(int argc, char* argv[])
-{
+int main(int argc, char* argv[]) {
     lancador::prepareMovieEngine();
     QApplication app(argc, argv);
     testing::InitGoogleTest(&argc, argv);
