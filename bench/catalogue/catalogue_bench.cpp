@@ -6,12 +6,16 @@
 // BM_Search      one keystroke in the search box over every row visible (a text found nowhere, so
 //                the whole list is scanned)
 // BM_FirstSearch the same keystroke right after the visible rows changed
+// BM_CheckReport lancador-check's report on a collection whose activity files all exist
+#include "catalogue/activitylauncher.h"
 #include "catalogue/catalogue.h"
 #include "catalogue/dataset.h"
+#include "check/report.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -146,6 +150,46 @@ void BM_FirstSearch(benchmark::State& state) {
     }
 }
 
+// A collection of `rows` activities whose files all exist, written once.
+QString collectionWithFiles(int rows) {
+    static QTemporaryDir dir;
+    static std::map<int, QString> roots;
+    if (auto found = roots.find(rows); found != roots.end())
+        return found->second;
+    const QString root = dir.path() + QStringLiteral("/c%1").arg(rows);
+    QDir().mkpath(root + QStringLiteral("/config"));
+    QFile catalogue(root + QStringLiteral("/config/dorvi.xml"));
+    if (!catalogue.open(QIODevice::WriteOnly) || catalogue.write(generateCatalogue(rows)) < 0)
+        qFatal("cannot write the benchmark catalogue");
+    catalogue.close();
+    DataSet dataSet;
+    dataSet.setFileName(catalogue.fileName());
+    if (!dataSet.open())
+        qFatal("cannot read the benchmark catalogue");
+    const int caminho = dataSet.fieldIndex(u"caminho");
+    for (int row = 0; row < dataSet.visibleRowCount(); ++row) {
+        const QString path = root + dataSet.text(row, caminho).replace(u'\\', u'/');
+        QDir().mkpath(QFileInfo(path).path());
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write("FWS\x0a\x15\x00\x00\x00", 8) != 8)
+            qFatal("cannot write an activity file");
+    }
+    return roots.emplace(rows, root).first->second;
+}
+
+// The report reads the catalogue and looks up every row's file.
+void BM_CheckReport(benchmark::State& state) {
+    const QString root = collectionWithFiles(int(state.range(0)));
+    const ProgramHost host = ProgramHost::current();
+    int exitCode = -1;
+    for (auto _ : state) {
+        const ReportOutput report = runCollectionReport(root, host);
+        exitCode = report.exitCode;
+        benchmark::DoNotOptimize(report.text.size());
+    }
+    state.counters["exitCode"] = exitCode;
+}
+
 BENCHMARK(BM_BareParse)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Query)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 // Second argument: 0 a description text, 1 a code (an integer text).
@@ -156,6 +200,7 @@ BENCHMARK(BM_Search)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
 BENCHMARK(BM_FirstSearch)->Arg(100000)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_CheckReport)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -11,18 +11,16 @@
 #include "catalogue/frmatividades.h"
 #include "discipline/frmfundi.h"
 #include "platform/pathresolver.h"
-#include "platform/rufflestage.h"
 #include "platform/shockwaveflash.h"
 #include "platform/tshape.h"
 #include "player/frmswf.h"
 #include "player/windowfixture.h"
 #include "sample/samplecollection.h"
 #include "shell/frmmain.h"
+#include "support/moviewait.h"
 #include "support/printers.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
-#include <QJsonDocument>
 #include <QScreen>
 
 #include <gtest/gtest.h>
@@ -33,42 +31,7 @@ namespace {
 
 constexpr int loadTimeoutMs = 60000;
 
-lancador::RuffleStage* stageOf(QWidget* window) {
-    return window->findChild<lancador::RuffleStage*>(QString(), Qt::FindDirectChildrenOnly);
-}
-
-// True once the control's movie is drawn and playing, as the movie page reports it.
-bool movieOnScreen(TShockwaveFlash* control, int timeoutMs = loadTimeoutMs) {
-    struct Answer {
-        bool answered = false;
-        bool shown = false;
-        QVariantMap state;
-    };
-    QElapsedTimer clock;
-    clock.start();
-    QVariantMap lastState;
-    while (clock.elapsed() < timeoutMs) {
-        lancador::RuffleStage* stage = control ? stageOf(control->window()) : nullptr;
-        if (stage && stage->isReady()) {
-            // A busy page may answer late, after this question was given up: the answer is shared.
-            auto answer = std::make_shared<Answer>();
-            stage->queryPlayer(control, [answer](const QVariantMap& state) {
-                answer->state = state;
-                answer->shown = state.value(u"displayed"_s).toBool() && state.value(u"playing"_s).toBool();
-                answer->answered = true;
-            });
-            if (QTest::qWaitFor([&] { return answer->answered; }, 5000)) {
-                lastState = answer->state;
-                if (answer->shown)
-                    return true;
-            }
-        }
-        QTest::qWait(50);
-    }
-    ADD_FAILURE() << (control ? control->objectName().toStdString() : std::string()) << " never showed: "
-                  << QJsonDocument::fromVariant(lastState).toJson(QJsonDocument::Compact).toStdString();
-    return false;
-}
+using movietest::movieOnScreen;
 
 // The focus entry a click on a tile raises, once the tile's movie is on screen.
 void enterTile(TShockwaveFlash* control) {

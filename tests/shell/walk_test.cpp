@@ -5,17 +5,16 @@
 
 #include "catalogue/frmatividades.h"
 #include "discipline/frmfundi.h"
-#include "platform/rufflestage.h"
 #include "platform/shockwaveflash.h"
 #include "platform/tshape.h"
 #include "sample/samplecollection.h"
 #include "shell/frmmain.h"
+#include "support/moviewait.h"
 #include "support/printers.h"
 #include "swfwriter/samplemovies.h"
 
 #include <QCoreApplication>
 #include <QFrame>
-#include <QJsonDocument>
 #include <QProcess>
 #include <QScreen>
 
@@ -27,39 +26,11 @@ namespace {
 
 constexpr int loadTimeoutMs = 60000;
 
-lancador::RuffleStage* stageOf(QWidget* window) {
-    return window->findChild<lancador::RuffleStage*>(QString(), Qt::FindDirectChildrenOnly);
-}
-
-// Waits until the control's movie is on screen, as the page reports it.
-bool waitDisplayed(TShockwaveFlash* control) {
-    QElapsedTimer clock;
-    clock.start();
-    QVariantMap lastState;
-    while (clock.elapsed() < loadTimeoutMs) {
-        lancador::RuffleStage* stage = stageOf(control->window());
-        if (stage && stage->isReady()) {
-            bool answered = false;
-            bool displayed = false;
-            stage->queryPlayer(control, [&](const QVariantMap& state) {
-                lastState = state;
-                displayed = state.value(u"displayed"_s).toBool() && state.value(u"playing"_s).toBool();
-                answered = true;
-            });
-            // A busy page may answer late; the next round asks again.
-            if (QTest::qWaitFor([&] { return answered; }, 5000) && displayed)
-                return true;
-        }
-        QTest::qWait(100);
-    }
-    ADD_FAILURE() << control->objectName().toStdString() << " never showed: "
-                  << QJsonDocument::fromVariant(lastState).toJson(QJsonDocument::Compact).toStdString();
-    return false;
-}
+using movietest::movieOnScreen;
 
 // A click where the user sees the movie; the movie's own player receives it.
 void clickMovie(TShockwaveFlash* control) {
-    ASSERT_TRUE(waitDisplayed(control)) << control->objectName().toStdString();
+    ASSERT_TRUE(movieOnScreen(control)) << control->objectName().toStdString();
     menutest::click(control);
 }
 
@@ -137,7 +108,7 @@ TEST_F(RealEngineWalk, YearTileTwiceThenDisciplineAndOkThenBackTwice) {
     EXPECT_EQ(FRMfundI, nullptr);
     EXPECT_TRUE(dialogs.dialogs.isEmpty());
     // The year menu is back, the confirmed year still marked.
-    EXPECT_TRUE(waitDisplayed(FRMmain->SWFef1));
+    EXPECT_TRUE(movieOnScreen(FRMmain->SWFef1));
     EXPECT_EQ(FRMmain->Shape2->PenColor(), 255);
     EXPECT_FALSE(FRMmain->Timer1->isActive());
 }
@@ -154,7 +125,7 @@ TEST_F(RealEngineWalk, ScreenshotsOfBothMenus) {
     };
     for (TShockwaveFlash* control : {FRMmain->SWF1, FRMmain->SWFinf, FRMmain->SWFef1, FRMmain->SwFef2,
                                      FRMmain->swftem, FRMmain->swfcd, FRMmain->SWFok, FRMmain->SWFsair})
-        ASSERT_TRUE(waitDisplayed(control));
+        ASSERT_TRUE(movieOnScreen(control));
     const QImage yearMenu = shoot(FRMmain, u"year-menu.png"_s);
 
     bool shot = false;
@@ -164,7 +135,7 @@ TEST_F(RealEngineWalk, ScreenshotsOfBothMenus) {
                             for (TShockwaveFlash* control :
                                  {FRMfundI->SWFmat, FRMfundI->SwFport, FRMfundI->Swfesso, FRMfundI->SwFcie,
                                   FRMfundI->SwFinf, FRMfundI->SWFok, FRMfundI->SWFvoltar, FRMfundI->SWF1})
-                                EXPECT_TRUE(waitDisplayed(control));
+                                EXPECT_TRUE(movieOnScreen(control));
                             QTest::qWait(300);
                             const QImage menu = shoot(FRMfundI, u"discipline-menu-1A.png"_s);
                             // Outside the panel and the movies the year menu's picture shows.

@@ -1,0 +1,57 @@
+#pragma once
+
+// Waiting for a movie to be on screen on the real engine, as the movie page reports it.
+
+#include "platform/rufflestage.h"
+#include "platform/shockwaveflash.h"
+
+#include <QElapsedTimer>
+#include <QJsonDocument>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace movietest {
+
+inline lancador::RuffleStage* stageOf(QWidget* window) {
+    return window->findChild<lancador::RuffleStage*>(QString(), Qt::FindDirectChildrenOnly);
+}
+
+// True once the control's movie is drawn and playing; a failure names the control and the page's
+// last answer.
+inline bool movieOnScreen(TShockwaveFlash* control, int timeoutMs = 60000) {
+    struct Answer {
+        bool answered = false;
+        bool shown = false;
+        QVariantMap state;
+    };
+    QElapsedTimer clock;
+    clock.start();
+    QVariantMap lastState;
+    while (clock.elapsed() < timeoutMs) {
+        lancador::RuffleStage* stage = control ? stageOf(control->window()) : nullptr;
+        if (stage && stage->isReady()) {
+            // A busy page may answer late, after this question was given up: the answer is shared.
+            auto answer = std::make_shared<Answer>();
+            stage->queryPlayer(control, [answer](const QVariantMap& state) {
+                answer->state = state;
+                answer->shown = state.value(QStringLiteral("displayed")).toBool() &&
+                                state.value(QStringLiteral("playing")).toBool();
+                answer->answered = true;
+            });
+            if (QTest::qWaitFor([&] { return answer->answered; }, 5000)) {
+                lastState = answer->state;
+                if (answer->shown)
+                    return true;
+            }
+        }
+        QTest::qWait(50);
+    }
+    ADD_FAILURE() << (control ? control->objectName().toStdString() : std::string()) << " never showed: "
+                  << QJsonDocument::fromVariant(lastState).toJson(QJsonDocument::Compact).toStdString();
+    return false;
+}
+
+} // namespace movietest
