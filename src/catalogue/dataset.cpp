@@ -218,9 +218,19 @@ bool DataSet::setFiltered(bool on) {
         } else {
             m_filtered = true;
             m_searchField = -1;
-            m_visible.clear();
+            // The rows are tested in file order, which reads the table front to back, and then
+            // taken in index order.
+            const int rows = m_table->rowCount();
+            std::vector<unsigned char> passes(std::size_t(rows), 0);
+            std::size_t passing = 0;
+            for (int row = 0; row < rows; ++row) {
+                passes[std::size_t(row)] = parsed.expression->matches(*m_table, row) ? 1 : 0;
+                passing += passes[std::size_t(row)];
+            }
+            m_visible = {};
+            m_visible.reserve(passing);
             for (const int row : m_order) {
-                if (parsed.expression->matches(*m_table, row))
+                if (passes[std::size_t(row)])
                     m_visible.push_back(row);
             }
         }
