@@ -4,8 +4,10 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <string_view>
+#include <utility>
 
 namespace lancador {
 
@@ -39,14 +41,10 @@ double numberOf(QStringView text) {
     return negative ? -value : value;
 }
 
-// A row's place in the index "discip": cod_disp, then cod_web. Each key is summed up in one
-// 64-bit rank taken out of the rows once, so that sorting mostly compares two integers: a numeric
-// key's rank orders as its value, a text's as its first eight units (in two words); nulls rank 0,
-// first. Only texts whose ranks tie are compared in full. Equal keys keep the file's order.
-struct IndexEntry {
-    std::uint64_t ranks[2][2];
-    int row;
-};
+// A row's place in the index "discip" is cod_disp, then cod_web. Each key is summed up in
+// 64-bit ranks taken out of the rows once, so that sorting compares integers: a numeric key's one
+// rank orders as its value, a text's two ranks as its first eight units; nulls rank 0, first. Only
+// texts whose ranks tie are compared in full. Equal keys keep the file's order.
 
 // The rank of a number: its bits, flipped so that unsigned order is numeric order; never 0.
 std::uint64_t numberRank(double value) {
@@ -62,6 +60,42 @@ std::uint64_t textRank(QStringView text, qsizetype from) {
     for (qsizetype i = from; i < from + 4; ++i)
         head = (head << 16) | (i < text.size() ? text[i].unicode() : 0u);
     return head;
+}
+
+// The rows ordered by their ranks, the first rank the most significant, rows of equal ranks in
+// file order. A least-significant-digit radix sort: one stable counting pass per byte of a rank,
+// skipping the bytes that are the same in every row (most of them, in a catalogue).
+std::vector<int> orderByRanks(const std::vector<std::vector<std::uint64_t>>& ranks, std::size_t rows) {
+    struct Item {
+        std::uint64_t rank;
+        int row;
+    };
+    std::vector<Item> items(rows), sorted(rows);
+    for (std::size_t i = 0; i < rows; ++i)
+        items[i].row = int(i);
+    for (auto rank = ranks.rbegin(); rank != ranks.rend(); ++rank) {
+        std::array<std::array<std::size_t, 256>, 8> counts{};
+        for (Item& item : items) {
+            item.rank = (*rank)[std::size_t(item.row)];
+            for (int byte = 0; byte < 8; ++byte)
+                ++counts[std::size_t(byte)][(item.rank >> (8 * byte)) & 0xFF];
+        }
+        for (int byte = 0; byte < 8; ++byte) {
+            std::array<std::size_t, 256>& count = counts[std::size_t(byte)];
+            if (std::find(count.begin(), count.end(), rows) != count.end())
+                continue; // every row has the same byte here
+            std::size_t start = 0;
+            for (std::size_t& n : count)
+                start += std::exchange(n, start);
+            for (const Item& item : items)
+                sorted[count[(item.rank >> (8 * byte)) & 0xFF]++] = item;
+            items.swap(sorted);
+        }
+    }
+    std::vector<int> order(rows);
+    for (std::size_t i = 0; i < rows; ++i)
+        order[i] = items[i].row;
+    return order;
 }
 
 } // namespace
@@ -150,25 +184,37 @@ bool DataSet::buildIndex() {
             return fail(QStringLiteral("Field '%1' not found").arg(names[k]));
         numeric[k] = table.fields()[std::size_t(fields[k])].isNumeric();
     }
-    std::vector<IndexEntry> entries(rows);
+    // The ranks, most significant first: one for a numeric key, two for a text. The rows are
+    // read in one pass, each row's keys asked of memory a few rows ahead: a row's values lie
+    // together in the table, but far from the next row's.
+    std::vector<std::vector<std::uint64_t>> ranks(std::size_t((numeric[0] ? 1 : 2) + (numeric[1] ? 1 : 2)),
+                                                  std::vector<std::uint64_t>(rows));
+    constexpr std::size_t kAhead = 8;
     for (std::size_t row = 0; row < rows; ++row) {
-        IndexEntry& entry = entries[row];
-        entry.row = int(row);
+        if (row + kAhead < rows) {
+            for (const int field : fields)
+                __builtin_prefetch(table.pool() + table.cellSpan(int(row + kAhead), field).first);
+        }
+        std::size_t word = 0;
         for (int k = 0; k < 2; ++k) {
+            const bool null = table.isNull(int(row), fields[k]);
             const QStringView value = table.text(int(row), fields[k]);
-            if (table.isNull(int(row), fields[k])) {
-                entry.ranks[k][0] = entry.ranks[k][1] = 0;
-            } else if (numeric[k]) {
-                entry.ranks[k][0] = numberRank(numberOf(value));
-                entry.ranks[k][1] = 0;
+            if (numeric[k]) {
+                ranks[word++][row] = null ? 0 : numberRank(numberOf(value));
             } else {
-                entry.ranks[k][0] = textRank(value, 0);
-                entry.ranks[k][1] = textRank(value, 4);
+                ranks[word++][row] = null ? 0 : textRank(value, 0);
+                ranks[word++][row] = null ? 0 : textRank(value, 4);
             }
         }
     }
-    // When ranks tie: numbers are equal; texts are compared in full, a null before any text.
-    const auto compareTexts = [&table, &fields](int a, int b, int k) {
+    m_order = orderByRanks(ranks, rows);
+    if (numeric[0] && numeric[1])
+        return true; // equal ranks are equal numbers
+    // The rows are now in order of their ranks, rows of equal ranks in file order. Where a text
+    // key's ranks tie, its full texts decide; a null comes before any text, an empty one included.
+    const auto compareKeys = [&table, &fields, &numeric](int a, int b, int k) {
+        if (numeric[k])
+            return 0; // equal ranks are equal numbers
         const bool nullA = table.isNull(a, fields[k]), nullB = table.isNull(b, fields[k]);
         if (nullA || nullB)
             return int(nullB) - int(nullA);
@@ -176,22 +222,50 @@ bool DataSet::buildIndex() {
         return std::u16string_view(x.utf16(), std::size_t(x.size()))
             .compare(std::u16string_view(y.utf16(), std::size_t(y.size())));
     };
-    std::sort(entries.begin(), entries.end(), [&](const IndexEntry& a, const IndexEntry& b) {
-        for (int k = 0; k < 2; ++k) {
-            if (a.ranks[k][0] != b.ranks[k][0])
-                return a.ranks[k][0] < b.ranks[k][0];
-            if (a.ranks[k][1] != b.ranks[k][1])
-                return a.ranks[k][1] < b.ranks[k][1];
-            if (!numeric[k]) {
-                if (const int order = compareTexts(a.row, b.row, k); order != 0)
+    // The stretch of m_order from start whose rows have the same ranks from word `from` to `to`.
+    const auto runEnd = [&](std::size_t start, std::size_t from, std::size_t to) {
+        std::size_t end = start + 1;
+        const auto same = [&](int a, int b) {
+            for (std::size_t word = from; word < to; ++word) {
+                if (ranks[word][std::size_t(a)] != ranks[word][std::size_t(b)])
+                    return false;
+            }
+            return true;
+        };
+        while (end < rows && same(m_order[start], m_order[end]))
+            ++end;
+        return end;
+    };
+    const auto at = [this](std::size_t position) {
+        return m_order.begin() + std::ptrdiff_t(position);
+    };
+    const std::size_t firstWords = numeric[0] ? 1 : 2;
+    for (std::size_t start = 0; start < rows;) {
+        // Rows of equal cod_disp ranks. When their cod_disp texts differ, the stretch is sorted
+        // on the full keys; else only stretches of equal cod_web ranks can be out of order.
+        const std::size_t end = runEnd(start, 0, firstWords);
+        const bool firstTies =
+            std::all_of(at(start + 1), at(end), [&](int row) { return compareKeys(m_order[start], row, 0) == 0; });
+        if (!firstTies) {
+            std::stable_sort(at(start), at(end), [&](int a, int b) {
+                if (const int order = compareKeys(a, b, 0); order != 0)
                     return order < 0;
+                for (std::size_t word = firstWords; word < ranks.size(); ++word) {
+                    if (ranks[word][std::size_t(a)] != ranks[word][std::size_t(b)])
+                        return ranks[word][std::size_t(a)] < ranks[word][std::size_t(b)];
+                }
+                return compareKeys(a, b, 1) < 0;
+            });
+        } else if (!numeric[1]) {
+            for (std::size_t from = start; from < end;) {
+                const std::size_t to = std::min(end, runEnd(from, firstWords, ranks.size()));
+                if (to - from > 1)
+                    std::stable_sort(at(from), at(to), [&](int a, int b) { return compareKeys(a, b, 1) < 0; });
+                from = to;
             }
         }
-        return a.row < b.row;
-    });
-    m_order.resize(rows);
-    for (std::size_t i = 0; i < rows; ++i)
-        m_order[i] = entries[i].row;
+        start = end;
+    }
     return true;
 }
 

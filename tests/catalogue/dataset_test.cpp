@@ -5,6 +5,13 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <numeric>
+#include <random>
+#include <string>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -179,6 +186,108 @@ TEST_F(DataSetTest, OrdersRowsByTheDiscipIndex) {
     ASSERT_TRUE(
         openWith(dataPacket(numeric, R"(<ROW cod_disp="1" cod_web="120"/><ROW cod_disp="1" cod_web="13"/>)")));
     EXPECT_EQ(dataSet.text(0, 1), QStringLiteral("13"));
+}
+
+// The index on thousands of rows whose keys tie often: numbers of either sign, nulls, empty texts,
+// texts that share their first eight units, units above 0xFF. The order must be the one a plain
+// stable sort by (cod_disp, cod_web) gives, nulls first and equal keys in file order.
+TEST_F(DataSetTest, OrdersManyRowsLikeAPlainStableSort) {
+    struct Key {
+        bool null = true;
+        double number = 0;
+        std::u16string text;
+    };
+    struct Case {
+        const char* dispType;
+        const char* webType;
+    };
+    const std::vector<Case> cases = {
+        {"i4", "string"}, {"string", "string"}, {"r8", "i4"}, {"string", "i2"}, {"i4", "i4"}};
+    const std::vector<QString> texts = {QString(),
+                                        QStringLiteral("a"),
+                                        QStringLiteral("a\u0001"),
+                                        QStringLiteral("abcdefgh"),
+                                        QStringLiteral("abcdefghZ"),
+                                        QStringLiteral("abcdefghA"),
+                                        QStringLiteral("abcdefgh\u4E00"),
+                                        QStringLiteral("abcdefg"),
+                                        QStringLiteral("\u4E00b"),
+                                        QStringLiteral("\u00E1"),
+                                        QStringLiteral("b")};
+    const std::vector<double> numbers = {-300, -1.5, -1, 0, 1, 2, 255, 256, 65536, 1e9};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.dispType) + "/" + c.webType);
+        std::mt19937 random(7);
+        const auto keyFor = [&](const char* type) {
+            Key key;
+            if (random() % 8 == 0)
+                return key; // null
+            key.null = false;
+            const bool text = std::strcmp(type, "string") == 0;
+            if (text) {
+                const QString& t = texts[random() % texts.size()];
+                key.text.assign(reinterpret_cast<const char16_t*>(t.utf16()), std::size_t(t.size()));
+            } else {
+                double n = numbers[random() % numbers.size()];
+                if (std::strcmp(type, "r8") != 0)
+                    n = std::trunc(n);
+                key.number = std::strcmp(type, "i2") == 0 ? std::fmod(n, 30000) : n;
+            }
+            return key;
+        };
+        const auto attribute = [](const char* name, const Key& key, bool text) -> QByteArray {
+            if (key.null)
+                return {};
+            QByteArray value;
+            if (text) {
+                for (const char16_t unit : key.text)
+                    value += unit < 0x80 && unit >= 0x20 ? QByteArray(1, char(unit))
+                                                         : "&#" + QByteArray::number(int(unit)) + ";";
+            } else {
+                value = QByteArray::number(key.number, 'g', 15);
+            }
+            return " " + QByteArray(name) + "=\"" + value + "\"";
+        };
+        const bool dispText = std::strcmp(c.dispType, "string") == 0;
+        const bool webText = std::strcmp(c.webType, "string") == 0;
+        const int rowCount = 3000;
+        std::vector<std::pair<Key, Key>> keys;
+        QByteArray rows;
+        for (int row = 0; row < rowCount; ++row) {
+            keys.emplace_back(keyFor(c.dispType), keyFor(c.webType));
+            rows += "<ROW" + attribute("cod_disp", keys.back().first, dispText) +
+                    attribute("cod_web", keys.back().second, webText) + " descricao=\"" + QByteArray::number(row) +
+                    "\"/>";
+        }
+        const QByteArray fields =
+            "<FIELD attrname=\"cod_disp\" fieldtype=\"" + QByteArray(c.dispType) +
+            "\" WIDTH=\"20\"/><FIELD attrname=\"cod_web\" fieldtype=\"" + QByteArray(c.webType) +
+            "\" WIDTH=\"20\"/><FIELD attrname=\"descricao\" fieldtype=\"string\" WIDTH=\"9\"/>";
+        ASSERT_TRUE(openWith(dataPacket(fields, rows))) << dataSet.errorString().toStdString();
+
+        const auto compare = [](const Key& a, const Key& b, bool text) {
+            if (a.null || b.null)
+                return int(b.null) - int(a.null);
+            if (text)
+                return a.text.compare(b.text);
+            return a.number < b.number ? -1 : a.number > b.number ? 1 : 0;
+        };
+        std::vector<int> expected(static_cast<std::size_t>(rowCount));
+        std::iota(expected.begin(), expected.end(), 0);
+        std::stable_sort(expected.begin(), expected.end(), [&](int a, int b) {
+            const auto& x = keys[std::size_t(a)];
+            const auto& y = keys[std::size_t(b)];
+            if (const int order = compare(x.first, y.first, dispText); order != 0)
+                return order < 0;
+            return compare(x.second, y.second, webText) < 0;
+        });
+        ASSERT_EQ(dataSet.visibleRowCount(), rowCount);
+        const int descricao = dataSet.fieldIndex(u"descricao");
+        for (int position = 0; position < rowCount; ++position) {
+            ASSERT_EQ(dataSet.text(position, descricao).toInt(), expected[std::size_t(position)])
+                << "at position " << position;
+        }
+    }
 }
 
 TEST_F(DataSetTest, ReadsTheFileAnewAtEveryOpen) {
