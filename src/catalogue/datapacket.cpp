@@ -15,6 +15,10 @@
 #include <new>
 #include <unordered_map>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace lancador {
 
 namespace {
@@ -654,6 +658,26 @@ constexpr auto kValueStops = [] {
     return stops;
 }();
 
+// The bytes of a name after its first: ASCII letters, digits, "_", ":", "." and "-".
+constexpr auto kNameChars = [] {
+    std::array<bool, 256> chars{};
+    for (int c = 0; c < 256; ++c)
+        chars[std::size_t(c)] = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                                c == '_' || c == ':' || c == '.' || c == '-';
+    return chars;
+}();
+
+// Decoding writes whole blocks of units and keeps those that hold the value, so its output needs
+// this many units of room beyond the value's bytes.
+constexpr std::size_t kDecodeSlack = 16;
+
+#if defined(__SSE2__)
+// A mask of the bytes of a block below 0x20 (NUL, tab, CR, LF and the other controls).
+inline int controlBytes(__m128i block) {
+    return _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(block, _mm_set1_epi8(0x1F)), block));
+}
+#endif
+
 } // namespace
 
 class DataPacketScanner {
@@ -722,7 +746,6 @@ private:
     static bool isNameStart(char c) {
         return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == ':';
     }
-    static bool isNameChar(char c) { return isNameStart(c) || (c >= '0' && c <= '9') || c == '.' || c == '-'; }
 
     bool startsWith(const char* p, const char* text) const {
         const std::size_t n = std::strlen(text);
@@ -737,7 +760,7 @@ private:
         if (p == m_end || !isNameStart(*p))
             return nullptr;
         const char* start = p++;
-        while (p < m_end && isNameChar(*p))
+        while (p < m_end && kNameChars[static_cast<unsigned char>(*p)])
             ++p;
         out = {start, std::size_t(p - start)};
         return p;
@@ -850,8 +873,7 @@ private:
             p = value;
             bool plain = true;
             for (;;) {
-                while (p < m_end && !kValueStops[static_cast<unsigned char>(*p)])
-                    ++p;
+                p = toValueStop(p);
                 if (p == m_end || *p == '\0')
                     return nullptr;
                 if (*p == quote)
@@ -866,6 +888,34 @@ private:
         }
     }
 
+    // The first byte from p on that ends a run of plain bytes in an attribute value (kValueStops),
+    // or m_end.
+    const char* toValueStop(const char* p) const {
+#if defined(__SSE2__)
+        // Sixteen bytes at a time: the quotes, "<" and the control bytes stop the block; a control
+        // byte that is no stop is then passed over on its own.
+        while (m_end - p >= 16) {
+            const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+            const int stops =
+                controlBytes(block) |
+                _mm_movemask_epi8(_mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(block, _mm_set1_epi8('"')),
+                                                            _mm_cmpeq_epi8(block, _mm_set1_epi8('\''))),
+                                               _mm_cmpeq_epi8(block, _mm_set1_epi8('<'))));
+            if (stops == 0) {
+                p += 16;
+                continue;
+            }
+            p += __builtin_ctz(unsigned(stops));
+            if (kValueStops[static_cast<unsigned char>(*p)])
+                return p;
+            ++p;
+        }
+#endif
+        while (p < m_end && !kValueStops[static_cast<unsigned char>(*p)])
+            ++p;
+        return p;
+    }
+
     bool attributeValue(Role role, std::size_t position, const Span& attribute, const Span& value, bool plain) {
         switch (role) {
         case Role::Field:
@@ -877,14 +927,45 @@ private:
         }
     }
 
-    // Decodes a value to UTF-16 at out, which has room for as many units as the value has bytes;
-    // the number of units written, or -1 when the value holds what the reader leaves to the XML
-    // parser.
+    // Decodes a value to UTF-16 at out, which has room for as many units as the value has bytes
+    // and kDecodeSlack more; the number of units written, or -1 when the value holds what the
+    // reader leaves to the XML parser.
     std::ptrdiff_t decode(const Span& value, char16_t* out) const {
         const auto* p = reinterpret_cast<const unsigned char*>(value.data);
         const auto* end = p + value.size;
         char16_t* const start = out;
         while (p < end) {
+#if defined(__SSE2__)
+            // Sixteen bytes at a time while the file holds them (the block may reach past the
+            // value): the bytes up to the first that needs more than widening are written as
+            // units. "&", "<" and the control bytes need more; so do the bytes above 0x7F of
+            // UTF-8, and those of Windows-1252 from 0x80 to 0x9F.
+            if (reinterpret_cast<const char*>(p) + 16 <= m_end) {
+                const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+                const __m128i zero = _mm_setzero_si128();
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi8(block, zero));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8), _mm_unpackhi_epi8(block, zero));
+                int special = controlBytes(block) |
+                              _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(block, _mm_set1_epi8('&')),
+                                                             _mm_cmpeq_epi8(block, _mm_set1_epi8('<'))));
+                if (m_windows1252) {
+                    // 0x80 to 0x9F: moved down by 0x80, they are the bytes below 0x20.
+                    special |= controlBytes(_mm_sub_epi8(block, _mm_set1_epi8(char(0x80))));
+                } else {
+                    special |= _mm_movemask_epi8(block);
+                }
+                const std::ptrdiff_t left = end - p;
+                if (left < 16)
+                    special |= 1 << left; // the value ends inside the block
+                const int plain = special == 0 ? 16 : __builtin_ctz(unsigned(special));
+                out += plain;
+                p += plain;
+                if (p == end)
+                    break;
+                if (plain == 16)
+                    continue;
+            }
+#endif
             while (end - p >= 8) {
                 std::uint64_t chunk;
                 std::memcpy(&chunk, p, 8);
@@ -991,7 +1072,7 @@ private:
 
     // A value as ASCII text (typed values, RowState), into m_ascii; false when it is not.
     bool asciiValue(const Span& value) {
-        m_units.resize(value.size);
+        m_units.resize(value.size + kDecodeSlack);
         const std::ptrdiff_t n = decode(value, m_units.data());
         if (n < 0)
             return false;
@@ -1005,7 +1086,7 @@ private:
     }
 
     std::optional<QString> textValue(const Span& value) {
-        m_units.resize(value.size);
+        m_units.resize(value.size + kDecodeSlack);
         const std::ptrdiff_t n = decode(value, m_units.data());
         if (n < 0)
             return std::nullopt;
@@ -1155,7 +1236,7 @@ private:
         if (value.size == 0 && def.kind != FieldKind::Text) {
             return true; // an empty typed value reads as a null
         } else if (def.kind == FieldKind::Text) {
-            const std::ptrdiff_t n = decode(value, pool.reserveAtEnd(value.size));
+            const std::ptrdiff_t n = decode(value, pool.reserveAtEnd(value.size + kDecodeSlack));
             if (n < 0)
                 return false;
             pool.commit(std::size_t(n));

@@ -132,6 +132,44 @@ TEST(DataPacketReader, ReadsWrittenPacketsInOnePassAsTheXmlParserDoes) {
     }
 }
 
+// Values are decoded in blocks of bytes: a byte that needs more than widening is decoded right
+// wherever it falls in a value, at either end or across a block's edge, in every encoding.
+TEST(DataPacketReader, DecodesSpecialBytesAtEveryPlaceInAValue) {
+    struct Special {
+        const char* what;
+        QByteArray declaration;
+        QByteArray bytes;
+        QString text;
+    };
+    const QByteArray utf8 = R"(<?xml version="1.0" encoding="UTF-8"?>)";
+    const std::vector<Special> specials = {
+        {"Windows-1252 letter", {}, "\xE1", QStringLiteral("\u00E1")},
+        {"Windows-1252 quote", {}, "\x93", QStringLiteral("\u201C")},
+        {"Windows-1252 unassigned byte", {}, "\x81", QStringLiteral("\u0081")},
+        {"UTF-8 letter", utf8, "\xC3\xA1", QStringLiteral("\u00E1")},
+        {"UTF-8 four bytes", utf8, "\xF0\x9F\x98\x80", QStringLiteral("\U0001F600")},
+        {"named reference", {}, "&amp;", QStringLiteral("&")},
+        {"character reference", {}, "&#x1F600;", QStringLiteral("\U0001F600")},
+        {"the other quote", {}, "'", QStringLiteral("'")},
+        {"a control byte", {}, "\x01", QStringLiteral("\u0001")},
+    };
+    for (const Special& special : specials) {
+        SCOPED_TRACE(special.what);
+        for (int before = 0; before <= 33; ++before) {
+            for (const int after : {0, 1, 7, 8, 15, 16, 17, 31}) {
+                const QByteArray value = QByteArray(before, 'a') + special.bytes + QByteArray(after, 'b');
+                const QString expected = QString(before, u'a') + special.text + QString(after, u'b');
+                const QByteArray bytes = dataPacket(
+                    catalogueFields(), "<ROW descricao=\"" + value + "\" cod_web=\"x\"/>", special.declaration);
+                const std::optional<RowTable> table = lancador::scanDataPacket(bytes);
+                ASSERT_TRUE(table.has_value()) << before << " + " << after;
+                ASSERT_EQ(table->text(0, table->fieldIndex(u"descricao")), expected) << before << " + " << after;
+                ASSERT_EQ(table->text(0, table->fieldIndex(u"cod_web")), QStringLiteral("x"));
+            }
+        }
+    }
+}
+
 // Anything else goes through the XML parser, with the same result as before: the rows, or the
 // message that says what is wrong.
 TEST(DataPacketReader, LeavesEverythingElseToTheXmlParser) {
