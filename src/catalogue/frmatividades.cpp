@@ -63,6 +63,8 @@ QRadioButton* newRadio(QWidget* parent, const QString& name, const QRect& geomet
     radio->setObjectName(name);
     radio->setGeometry(geometry);
     radio->setFont(pixelFont(u"Tahoma"_s, 16, true));
+    // Buttons fill with their button colour unless told otherwise; these fill with the window colour.
+    radio->setBackgroundRole(QPalette::Window);
     radio->setAutoFillBackground(true);
     setColor(radio, QPalette::Window, background);
     setColor(radio, QPalette::WindowText, lancador::colors::red);

@@ -120,6 +120,20 @@ TEST_F(ActivityList, CaptionFollowsTheYear) {
     }
 }
 
+// The kind buttons are drawn on their own turquoise, past the end of their captions too.
+TEST_F(ActivityList, KindButtonsShowTheirBackgroundColours) {
+    open();
+    const std::vector<std::pair<QRadioButton*, QColor>> cases = {
+        {FRMAtividades->r2, QColor(0, 221, 221)},
+        {FRMAtividades->r1, QColor(0, 202, 202)},
+    };
+    for (const auto& [radio, colour] : cases) {
+        const QImage picture = radio->grab().toImage();
+        EXPECT_EQ(picture.pixelColor(picture.width() - 3, picture.height() / 2).name(), colour.name())
+            << radio->objectName().toStdString();
+    }
+}
+
 TEST_F(ActivityList, OpensOnTheQuizzesWithTheFirstRowCurrent) {
     open();
     EXPECT_TRUE(dialogs.dialogs.isEmpty());
