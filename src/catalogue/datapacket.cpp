@@ -865,7 +865,9 @@ private:
             if (afterBlanks == p)
                 return nullptr; // an attribute must follow a blank
             Span attribute;
-            p = name(afterBlanks, attribute);
+            p = role == Role::Row ? sameNameAsLastRow(afterBlanks, position, attribute) : nullptr;
+            if (!p)
+                p = name(afterBlanks, attribute);
             if (!p || m_end - p < 2 || p[0] != '=' || (p[1] != '"' && p[1] != '\''))
                 return nullptr;
             const char quote = p[1];
@@ -886,6 +888,20 @@ private:
                 return nullptr;
             ++p;
         }
+    }
+
+    // Rows repeat their attributes in one order: when the attribute at p has the name the last row
+    // had at this position, the name is taken whole, and the position after it is returned; else
+    // null, and the name is read byte by byte.
+    const char* sameNameAsLastRow(const char* p, std::size_t position, Span& out) const {
+        if (position >= m_lastAt.size())
+            return nullptr;
+        const Span& last = m_lastAt[position].name;
+        if (last.size == 0 || std::size_t(m_end - p) <= last.size || p[last.size] != '=' ||
+            !Span{p, last.size}.equals(last))
+            return nullptr;
+        out = {p, last.size};
+        return p + last.size;
     }
 
     // The first byte from p on that ends a run of plain bytes in an attribute value (kValueStops),
@@ -1240,6 +1256,11 @@ private:
             if (n < 0)
                 return false;
             pool.commit(std::size_t(n));
+        } else if (def.kind == FieldKind::Integer && isPlainInteger(value)) {
+            char16_t* out = pool.reserveAtEnd(value.size);
+            for (std::size_t i = 0; i < value.size; ++i)
+                out[i] = char16_t(value.data[i]);
+            pool.commit(value.size);
         } else {
             if (!asciiValue(value))
                 return false;
@@ -1252,6 +1273,20 @@ private:
         }
         cell.offset = std::uint32_t(offset);
         cell.length = std::int32_t(pool.size() - offset);
+        return true;
+    }
+
+    // An integer written as the data set gives it back: decimal digits, no leading zero, a "-"
+    // before any but zero, and few enough digits to be a 64-bit value. It is kept as it is.
+    static bool isPlainInteger(const Span& value) {
+        std::size_t i = value.size > 0 && value.data[0] == '-' ? 1 : 0;
+        const std::size_t digits = value.size - i;
+        if (digits == 0 || digits > 18 || (value.data[i] == '0' && (digits > 1 || i == 1)))
+            return false;
+        for (; i < value.size; ++i) {
+            if (value.data[i] < '0' || value.data[i] > '9')
+                return false;
+        }
         return true;
     }
 

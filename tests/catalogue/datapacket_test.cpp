@@ -104,6 +104,16 @@ TEST(DataPacketReader, ReadsWrittenPacketsInOnePassAsTheXmlParserDoes) {
          dataPacket(fields, R"(<ROW COD_DISP="1" Descricao="a" outro="x"/><ROW descricao="b" cod_disp="2"/>)"
                             R"(<ROW cod_disp="3" cod_disp="4" descricao="c" descricao="d"/>)"),
          3},
+        {"names that change from row to row at one position",
+         dataPacket(fields, R"(<ROW cod_web="1" cod_disp="2"/><ROW cod_disp="3" cod_web="4"/>)"
+                            R"(<ROW cod_webx="5" cod_disp="6"/><ROW cod_we="7" cod_disp="8"/>)"
+                            R"(<ROW COD_WEB="9" cod_disp="10"/><ROW cod_web="11" cod_disp="12"/>)"),
+         6},
+        {"integers in every form",
+         dataPacket(fields, R"(<ROW cod_disp="0"/><ROW cod_disp="-0"/><ROW cod_disp="007"/><ROW cod_disp="-12"/>)"
+                            R"(<ROW cod_disp="+0"/><ROW cod_disp="123456789012345678"/>)"
+                            R"(<ROW cod_disp="-1234567890123456789"/><ROW cod_disp="9223372036854775807"/>)"),
+         8},
         {"laid out on lines, single quotes, text between elements",
          "<?xml version='1.0'?>\r\n<DATAPACKET Version='2.0'>\n  <METADATA>\n    <FIELDS>\n      "
          "<FIELD attrname='cod_disp' fieldtype='i4'/>\n      <FIELD\tattrname='cod_web'  fieldtype='string' "
