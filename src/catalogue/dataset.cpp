@@ -41,6 +41,10 @@ double numberOf(QStringView text) {
     return negative ? -value : value;
 }
 
+// Reading a column of the table, the values of the row this many rows ahead are asked of memory:
+// a row's values lie together in the table, but far from the next row's.
+constexpr int kRowsAhead = 8;
+
 // A row's place in the index "discip" is cod_disp, then cod_web. Each key is summed up in
 // 64-bit ranks taken out of the rows once, so that sorting compares integers: a numeric key's one
 // rank orders as its value, a text's two ranks as its first eight units; nulls rank 0, first. Only
@@ -184,16 +188,14 @@ bool DataSet::buildIndex() {
             return fail(QStringLiteral("Field '%1' not found").arg(names[k]));
         numeric[k] = table.fields()[std::size_t(fields[k])].isNumeric();
     }
-    // The ranks, most significant first: one for a numeric key, two for a text. The rows are
-    // read in one pass, each row's keys asked of memory a few rows ahead: a row's values lie
-    // together in the table, but far from the next row's.
+    // The ranks, most significant first: one for a numeric key, two for a text, read in one pass
+    // over the rows.
     std::vector<std::vector<std::uint64_t>> ranks(std::size_t((numeric[0] ? 1 : 2) + (numeric[1] ? 1 : 2)),
                                                   std::vector<std::uint64_t>(rows));
-    constexpr std::size_t kAhead = 8;
     for (std::size_t row = 0; row < rows; ++row) {
-        if (row + kAhead < rows) {
+        if (row + std::size_t(kRowsAhead) < rows) {
             for (const int field : fields)
-                __builtin_prefetch(table.pool() + table.cellSpan(int(row + kAhead), field).first);
+                __builtin_prefetch(table.pool() + table.cellSpan(int(row) + kRowsAhead, field).first);
         }
         std::size_t word = 0;
         for (int k = 0; k < 2; ++k) {
@@ -293,11 +295,17 @@ bool DataSet::setFiltered(bool on) {
             m_filtered = true;
             m_searchField = -1;
             // The rows are tested in file order, which reads the table front to back, and then
-            // taken in index order.
+            // taken in index order. The values the filter reads are asked of memory a few rows
+            // ahead.
             const int rows = m_table->rowCount();
+            const std::vector<int> fieldsRead = parsed.expression->fieldsRead();
             std::vector<unsigned char> passes(std::size_t(rows), 0);
             std::size_t passing = 0;
             for (int row = 0; row < rows; ++row) {
+                if (row + kRowsAhead < rows) {
+                    for (const int field : fieldsRead)
+                        __builtin_prefetch(m_table->pool() + m_table->cellSpan(row + kRowsAhead, field).first);
+                }
                 passes[std::size_t(row)] = parsed.expression->matches(*m_table, row) ? 1 : 0;
                 passing += passes[std::size_t(row)];
             }

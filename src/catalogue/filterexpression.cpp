@@ -1,5 +1,6 @@
 #include "catalogue/filterexpression.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace lancador {
@@ -402,6 +403,18 @@ private:
 
 FilterParseResult parseFilter(QStringView text, const RowTable& table) {
     return FilterParser(text, table).parse();
+}
+
+std::vector<int> FilterExpression::fieldsRead() const {
+    std::vector<int> fields;
+    for (const Node& node : m_nodes) {
+        for (const Operand* operand : {&node.a, &node.b}) {
+            if (operand->kind == Operand::Kind::Field &&
+                std::find(fields.begin(), fields.end(), operand->field) == fields.end())
+                fields.push_back(operand->field);
+        }
+    }
+    return fields;
 }
 
 bool FilterExpression::evaluate(const RowTable& table, int row, int node) const {

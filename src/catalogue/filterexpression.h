@@ -19,6 +19,9 @@ public:
 
     bool matches(const RowTable& table, int row) const { return evaluate(table, row, m_root); }
 
+    // The fields whose values the expression reads, each once.
+    std::vector<int> fieldsRead() const;
+
 private:
     friend class FilterParser;
 
