@@ -118,8 +118,9 @@ bool DataSet::fail(const QString& message) {
 void DataSet::close() {
     const bool wasOpen = isOpen();
     m_table.reset();
-    m_order = {};
-    m_visible = {};
+    // Assigning {} would keep the storage; an empty vector releases it.
+    m_order = std::vector<int>();
+    m_visible = std::vector<int>();
     m_current = -1;
     m_searchField = -1;
     if (wasOpen)
@@ -166,7 +167,7 @@ bool DataSet::open() {
     m_table = std::move(result.table);
     if (!buildIndex()) {
         m_table.reset();
-        m_order = {};
+        m_order = std::vector<int>();
         return false;
     }
     showAllRows();
@@ -309,12 +310,13 @@ bool DataSet::setFiltered(bool on) {
                 passes[std::size_t(row)] = parsed.expression->matches(*m_table, row) ? 1 : 0;
                 passing += passes[std::size_t(row)];
             }
-            m_visible = {};
-            m_visible.reserve(passing);
+            std::vector<int> visible;
+            visible.reserve(passing);
             for (const int row : m_order) {
                 if (passes[std::size_t(row)])
-                    m_visible.push_back(row);
+                    visible.push_back(row);
             }
+            m_visible = std::move(visible);
         }
     }
     m_current = m_visible.empty() ? -1 : 0;
