@@ -193,6 +193,10 @@ bool DataSet::buildIndex() {
     // over the rows.
     std::vector<std::vector<std::uint64_t>> ranks(std::size_t((numeric[0] ? 1 : 2) + (numeric[1] ? 1 : 2)),
                                                   std::vector<std::uint64_t>(rows));
+    // Whether texts of equal ranks can differ: only when one is longer than eight units or holds
+    // a U+0000 (whose rank is that of a shorter text), or when there are both nulls and empty
+    // texts. Catalogues' codes are short, so their ranks usually decide alone.
+    bool longOrZero = false, anyNull = false, anyEmpty = false;
     for (std::size_t row = 0; row < rows; ++row) {
         if (row + std::size_t(kRowsAhead) < rows) {
             for (const int field : fields)
@@ -207,12 +211,15 @@ bool DataSet::buildIndex() {
             } else {
                 ranks[word++][row] = null ? 0 : textRank(value, 0);
                 ranks[word++][row] = null ? 0 : textRank(value, 4);
+                anyNull = anyNull || null;
+                anyEmpty = anyEmpty || (!null && value.isEmpty());
+                longOrZero = longOrZero || value.size() > 8 || value.contains(QChar(0));
             }
         }
     }
     m_order = orderByRanks(ranks, rows);
-    if (numeric[0] && numeric[1])
-        return true; // equal ranks are equal numbers
+    if (!longOrZero && !(anyNull && anyEmpty))
+        return true; // equal ranks are equal keys, and equal keys are in file order
     // The rows are now in order of their ranks, rows of equal ranks in file order. Where a text
     // key's ranks tie, its full texts decide; a null comes before any text, an empty one included.
     const auto compareKeys = [&table, &fields, &numeric](int a, int b, int k) {

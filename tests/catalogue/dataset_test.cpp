@@ -200,23 +200,27 @@ TEST_F(DataSetTest, OrdersManyRowsLikeAPlainStableSort) {
     struct Case {
         const char* dispType;
         const char* webType;
+        std::size_t texts; // how many of the texts below are written: the short ones come first
     };
-    const std::vector<Case> cases = {
-        {"i4", "string"}, {"string", "string"}, {"r8", "i4"}, {"string", "i2"}, {"i4", "i4"}};
-    const std::vector<QString> texts = {QString(),
+    // Texts of at most eight units, with or without the empty one, are told apart by their ranks
+    // alone, but for an empty text and a null; the longer ones only by their full units.
+    const std::vector<Case> cases = {{"i4", "string", 11}, {"string", "string", 11}, {"r8", "i4", 0},
+                                     {"string", "i2", 11}, {"i4", "i4", 0},          {"string", "string", 8},
+                                     {"i4", "string", 8},  {"string", "i4", 7}};
+    const std::vector<QString> texts = {QStringLiteral("b"),
                                         QStringLiteral("a"),
                                         QStringLiteral("a\u0001"),
                                         QStringLiteral("abcdefgh"),
-                                        QStringLiteral("abcdefghZ"),
-                                        QStringLiteral("abcdefghA"),
-                                        QStringLiteral("abcdefgh\u4E00"),
                                         QStringLiteral("abcdefg"),
                                         QStringLiteral("\u4E00b"),
                                         QStringLiteral("\u00E1"),
-                                        QStringLiteral("b")};
+                                        QString(),
+                                        QStringLiteral("abcdefghZ"),
+                                        QStringLiteral("abcdefghA"),
+                                        QStringLiteral("abcdefgh\u4E00")};
     const std::vector<double> numbers = {-300, -1.5, -1, 0, 1, 2, 255, 256, 65536, 1e9};
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.dispType) + "/" + c.webType);
+        SCOPED_TRACE(std::string(c.dispType) + "/" + c.webType + ", texts " + std::to_string(c.texts));
         std::mt19937 random(7);
         const auto keyFor = [&](const char* type) {
             Key key;
@@ -225,7 +229,7 @@ TEST_F(DataSetTest, OrdersManyRowsLikeAPlainStableSort) {
             key.null = false;
             const bool text = std::strcmp(type, "string") == 0;
             if (text) {
-                const QString& t = texts[random() % texts.size()];
+                const QString& t = texts[random() % c.texts];
                 key.text.assign(reinterpret_cast<const char16_t*>(t.utf16()), std::size_t(t.size()));
             } else {
                 double n = numbers[random() % numbers.size()];
