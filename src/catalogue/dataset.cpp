@@ -118,9 +118,8 @@ bool DataSet::fail(const QString& message) {
 void DataSet::close() {
     const bool wasOpen = isOpen();
     m_table.reset();
-    // Assigning {} would keep the storage; an empty vector releases it.
-    m_order = std::vector<int>();
-    m_visible = std::vector<int>();
+    m_order = {};
+    m_visible = {};
     m_current = -1;
     m_searchField = -1;
     if (wasOpen)
@@ -167,7 +166,7 @@ bool DataSet::open() {
     m_table = std::move(result.table);
     if (!buildIndex()) {
         m_table.reset();
-        m_order = std::vector<int>();
+        m_order = {};
         return false;
     }
     showAllRows();
