@@ -3,6 +3,7 @@
 #include <QDate>
 #include <QHash>
 #include <QStringDecoder>
+#include <QtAlgorithms>
 #include <QTime>
 
 #include <pugixml.hpp>
@@ -921,7 +922,7 @@ private:
                 p += 16;
                 continue;
             }
-            p += __builtin_ctz(unsigned(stops));
+            p += qCountTrailingZeroBits(unsigned(stops));
             if (kValueStops[static_cast<unsigned char>(*p)])
                 return p;
             ++p;
@@ -973,7 +974,7 @@ private:
                 const std::ptrdiff_t left = end - p;
                 if (left < 16)
                     special |= 1 << left; // the value ends inside the block
-                const int plain = special == 0 ? 16 : __builtin_ctz(unsigned(special));
+                const int plain = special == 0 ? 16 : qCountTrailingZeroBits(unsigned(special));
                 out += plain;
                 p += plain;
                 if (p == end)

@@ -13,6 +13,16 @@ namespace lancador {
 
 namespace {
 
+// Asks the memory for what a loop reads a few rows on; only a hint, and nothing where the
+// compiler offers no way to give it.
+inline void prefetch(const void* address) {
+#if defined(__GNUC__) || defined(__clang__)
+    __builtin_prefetch(address);
+#else
+    (void)address;
+#endif
+}
+
 // Files above this size are refused instead of read into memory; a catalogue is a few megabytes.
 constexpr qint64 kMaximumFileSize = qint64(1) << 30;
 
@@ -199,7 +209,7 @@ bool DataSet::buildIndex() {
     for (std::size_t row = 0; row < rows; ++row) {
         if (row + std::size_t(kRowsAhead) < rows) {
             for (const int field : fields)
-                __builtin_prefetch(table.pool() + table.cellSpan(int(row) + kRowsAhead, field).first);
+                prefetch(table.pool() + table.cellSpan(int(row) + kRowsAhead, field).first);
         }
         std::size_t word = 0;
         for (int k = 0; k < 2; ++k) {
@@ -311,7 +321,7 @@ bool DataSet::setFiltered(bool on) {
             for (int row = 0; row < rows; ++row) {
                 if (row + kRowsAhead < rows) {
                     for (const int field : fieldsRead)
-                        __builtin_prefetch(m_table->pool() + m_table->cellSpan(row + kRowsAhead, field).first);
+                        prefetch(m_table->pool() + m_table->cellSpan(row + kRowsAhead, field).first);
                 }
                 passes[std::size_t(row)] = parsed.expression->matches(*m_table, row) ? 1 : 0;
                 passing += passes[std::size_t(row)];
