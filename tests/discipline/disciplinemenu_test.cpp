@@ -10,6 +10,7 @@
 #include "platform/shockwaveflash.h"
 #include "platform/tshape.h"
 #include "shell/frmmain.h"
+#include "support/eventually.h"
 #include "support/printers.h"
 
 #include <QFrame>
@@ -274,7 +275,7 @@ TEST_F(DisciplineMenu, TheKeyColourLetsTheYearMenuShowThroughAndTakeTheClicks) {
         for (TShockwaveFlash* control : FRMfundI->findChildren<TShockwaveFlash*>())
             movies += QRect(control->mapTo(FRMfundI, QPoint(0, 0)), control->size());
         FRMmain->Timer1Timer(FRMmain->Timer1);
-        QTRY_COMPARE(FRMfundI->pos(), FRMmain->pos());
+        ASSERT_EVENTUALLY_EQ(FRMfundI->pos(), FRMmain->pos(), 5000);
         QTest::qWait(100);
         region = FRMfundI->visibleRegion();
         const QRect frame = FRMfundI->geometry();

@@ -7,6 +7,7 @@
 #include "platform/movieengine.h"
 #include "platform/shockwaveflash.h"
 #include "shell/frmmain.h"
+#include "support/eventually.h"
 #include "support/printers.h"
 
 #include <QEvent>
@@ -50,7 +51,7 @@ protected:
         FRMmain = new TFRMmain;
         ASSERT_TRUE(menutest::activate(FRMmain));
         FRMmain->move(60, 40);
-        QTRY_COMPARE(FRMmain->pos(), QPoint(60, 40));
+        ASSERT_EVENTUALLY_EQ(FRMmain->pos(), QPoint(60, 40), 5000);
     }
     void TearDown() override { delete FRMmain; }
 
@@ -90,15 +91,15 @@ TEST_F(Alignment, AChildMovedAwayComesBackAtTheNextTickKeepingItsSize) {
             SCOPED_TRACE(row.name);
             const QSize size = FRMfundI->size();
             FRMfundI->move(mainCorner() + row.offset);
-            QTRY_COMPARE(corner(FRMfundI), mainCorner() + row.offset);
+            ASSERT_EVENTUALLY_EQ(corner(FRMfundI), mainCorner() + row.offset, 5000);
             FRMmain->Timer1Timer(FRMmain->Timer1);
-            QTRY_COMPARE(corner(FRMfundI), mainCorner());
+            ASSERT_EVENTUALLY_EQ(corner(FRMfundI), mainCorner(), 5000);
             EXPECT_EQ(FRMfundI->size(), size);
         }
         // The real timer does the same within its 2000 ms period.
         EXPECT_TRUE(FRMmain->Timer1->isActive());
         FRMfundI->move(mainCorner() + QPoint(50, 50));
-        QTRY_COMPARE_WITH_TIMEOUT(corner(FRMfundI), mainCorner(), 4000);
+        ASSERT_EVENTUALLY_EQ(corner(FRMfundI), mainCorner(), 4000);
     });
     EXPECT_TRUE(ran);
 }
@@ -111,14 +112,14 @@ TEST_F(Alignment, BothChildrenAreAlignedInOneTickDisciplineMenuFirst) {
                                 ran = true;
                                 FRMfundI->move(mainCorner() + QPoint(30, 20));
                                 FRMAtividades->move(mainCorner() + QPoint(70, 10));
-                                QTRY_COMPARE(corner(FRMAtividades), mainCorner() + QPoint(70, 10));
-                                QTRY_COMPARE(corner(FRMfundI), mainCorner() + QPoint(30, 20));
+                                ASSERT_EVENTUALLY_EQ(corner(FRMAtividades), mainCorner() + QPoint(70, 10), 5000);
+                                ASSERT_EVENTUALLY_EQ(corner(FRMfundI), mainCorner() + QPoint(30, 20), 5000);
                                 WindowWatch watch;
                                 watch.watch(FRMfundI, 'D');
                                 watch.watch(FRMAtividades, 'A');
                                 FRMmain->Timer1Timer(FRMmain->Timer1);
-                                QTRY_COMPARE(corner(FRMfundI), mainCorner());
-                                QTRY_COMPARE(corner(FRMAtividades), mainCorner());
+                                ASSERT_EVENTUALLY_EQ(corner(FRMfundI), mainCorner(), 5000);
+                                ASSERT_EVENTUALLY_EQ(corner(FRMAtividades), mainCorner(), 5000);
                                 EXPECT_EQ(watch.moves, "DA");
                                 menutest::send(FRMAtividades->SWFsair, u"Voltar"_s, {});
                             });
@@ -133,7 +134,7 @@ TEST_F(Alignment, ATickWithNothingMovedChangesAndPaintsNothing) {
     withDisciplineMenu([&] {
         ran = true;
         FRMmain->Timer1Timer(FRMmain->Timer1);
-        QTRY_COMPARE(corner(FRMfundI), mainCorner());
+        ASSERT_EVENTUALLY_EQ(corner(FRMfundI), mainCorner(), 5000);
         QTest::qWait(50);
         WindowWatch watch;
         watch.watch(FRMmain, 'M');
@@ -145,7 +146,7 @@ TEST_F(Alignment, ATickWithNothingMovedChangesAndPaintsNothing) {
 
         // A moved child makes the tick repaint both windows at once.
         FRMfundI->move(mainCorner() + QPoint(10, 10));
-        QTRY_COMPARE(corner(FRMfundI), mainCorner() + QPoint(10, 10));
+        ASSERT_EVENTUALLY_EQ(corner(FRMfundI), mainCorner() + QPoint(10, 10), 5000);
         QTest::qWait(50);
         watch.paints = 0;
         FRMmain->Timer1Timer(FRMmain->Timer1);

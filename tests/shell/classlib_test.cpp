@@ -7,6 +7,7 @@
 #include "platform/delphicolor.h"
 #include "platform/tform.h"
 #include "platform/tshape.h"
+#include "support/eventually.h"
 #include "support/printers.h"
 
 #include <QAbstractButton>
@@ -119,7 +120,7 @@ TEST(TForm, ShowModalRunsANestedLoopUntilCloseWhileTimersTickAndTheOwnerIsBlocke
     EXPECT_EQ(g_child, nullptr) << "the close handler clears the global reference";
     // Centred over the main window, which is 500 x 400 at 100,120.
     EXPECT_EQ(childPos, QPoint(100 + (500 - 300) / 2, 120 + (400 - 200) / 2));
-    QTRY_VERIFY(child.isNull());
+    ASSERT_EVENTUALLY(child.isNull(), 5000);
     Application->setMainForm(nullptr);
 }
 

@@ -8,6 +8,7 @@
 #include "platform/shockwaveflash.h"
 #include "platform/tform.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -108,6 +109,9 @@ inline void whenReady(std::function<bool()> ready, std::function<void()> action,
             timer->stop();
             timer->deleteLater();
             ADD_FAILURE() << "the awaited window state never came";
+            // The test waits inside the top modal window; closing it lets the test end.
+            if (QWidget* modal = QApplication::activeModalWidget())
+                modal->close();
         }
     });
     timer->start();

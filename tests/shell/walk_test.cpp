@@ -9,13 +9,16 @@
 #include "platform/tshape.h"
 #include "sample/samplecollection.h"
 #include "shell/frmmain.h"
+#include "support/eventually.h"
 #include "support/moviewait.h"
 #include "support/printers.h"
 #include "swfwriter/samplemovies.h"
 
 #include <QCoreApplication>
 #include <QFrame>
+#include <QPointer>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QScreen>
 
 #include <gtest/gtest.h>
@@ -28,10 +31,25 @@ constexpr int loadTimeoutMs = 60000;
 
 using movietest::movieOnScreen;
 
-// A click where the user sees the movie; the movie's own player receives it.
+// A click where the user sees the movie; the movie's own player receives it. The pointer comes
+// over the movie a moment before, as a hand brings it there.
 void clickMovie(TShockwaveFlash* control) {
     ASSERT_TRUE(movieOnScreen(control)) << control->objectName().toStdString();
+    QWidget* window = control->window();
+    QTest::mouseMove(window->windowHandle(), control->mapTo(window, control->rect().center()));
+    QTest::qWait(100);
     menutest::click(control);
+}
+
+// A click on a window's back movie, which closes the window. Should the click be lost, the test
+// fails and the window is closed for it, so the walk ends instead of waiting in it for ever.
+void clickToClose(TShockwaveFlash* back) {
+    QPointer<QWidget> window = back->window();
+    clickMovie(back);
+    const bool closed = QTest::qWaitFor([&] { return window.isNull() || !window->isVisible(); }, loadTimeoutMs);
+    EXPECT_TRUE(closed) << back->objectName().toStdString() << " did not close its window";
+    if (!closed && window)
+        window->close();
 }
 
 class RealEngineWalk : public ::testing::Test {
@@ -67,36 +85,41 @@ TEST_F(RealEngineWalk, YearTileTwiceThenDisciplineAndOkThenBackTwice) {
 
     menutest::whenReady([] { return menutest::shownAndActive(FRMfundI); },
                         [&] {
+                            // A step that fails ends this function; the menu must not stay open.
+                            const auto closeMenu = qScopeGuard([] {
+                                if (FRMfundI && FRMfundI->isVisible())
+                                    FRMfundI->close();
+                            });
                             disciplineMenuSeen = true;
                             captionSeen = FRMfundI->windowTitle();
                             clickMovie(FRMfundI->SWFmat);
-                            QTRY_COMPARE_WITH_TIMEOUT(FRMfundI->Shape1->PenColor(), 255, loadTimeoutMs);
+                            ASSERT_EVENTUALLY_EQ(FRMfundI->Shape1->PenColor(), 255, loadTimeoutMs);
                             frameRedBeforeOk = true;
                             menutest::whenReady([] { return menutest::shownAndActive(FRMAtividades); },
                                                 [&] {
                                                     listSeen = true;
                                                     disciplineInList = CurrentDiscipline;
-                                                    clickMovie(FRMAtividades->SWFsair);
+                                                    clickToClose(FRMAtividades->SWFsair);
                                                 },
                                                 loadTimeoutMs * 3);
                             clickMovie(FRMfundI->SWFok);
-                            QTRY_VERIFY_WITH_TIMEOUT(listSeen && FRMAtividades == nullptr, loadTimeoutMs * 3);
+                            ASSERT_EVENTUALLY(listSeen && FRMAtividades == nullptr, loadTimeoutMs * 3);
                             // Back from the list: the discipline menu again, then its back movie.
                             ASSERT_NE(FRMfundI, nullptr);
                             EXPECT_EQ(FRMfundI->Shape1->PenColor(), 0) << "activation painted the frames black";
-                            clickMovie(FRMfundI->SWFvoltar);
-                            QTRY_VERIFY_WITH_TIMEOUT(FRMfundI == nullptr, loadTimeoutMs);
+                            clickToClose(FRMfundI->SWFvoltar);
+                            ASSERT_EVENTUALLY(FRMfundI == nullptr, 5000);
                             walkedBack = true;
                         },
                         loadTimeoutMs * 3);
 
     clickMovie(FRMmain->SWFef1);
-    QTRY_COMPARE_WITH_TIMEOUT(FRMmain->Shape2->PenColor(), 255, loadTimeoutMs);
+    ASSERT_EVENTUALLY_EQ(FRMmain->Shape2->PenColor(), 255, loadTimeoutMs);
     EXPECT_EQ(FRMmain->focusWidget(), static_cast<QWidget*>(FRMmain->P1));
     // A person's second click comes a moment later; the page has let go of the first by then.
     QTest::qWait(500);
     clickMovie(FRMmain->SWFef1);
-    QTRY_VERIFY_WITH_TIMEOUT(walkedBack, loadTimeoutMs * 6);
+    ASSERT_EVENTUALLY(walkedBack, loadTimeoutMs * 6);
 
     EXPECT_TRUE(disciplineMenuSeen);
     EXPECT_EQ(captionSeen, u"2º Ano - Fundamental I"_s);
@@ -147,10 +170,10 @@ TEST_F(RealEngineWalk, ScreenshotsOfBothMenus) {
                         },
                         loadTimeoutMs * 3);
     clickMovie(FRMmain->SWFinf);
-    QTRY_COMPARE_WITH_TIMEOUT(FRMmain->Shape1->PenColor(), 255, loadTimeoutMs);
+    ASSERT_EVENTUALLY_EQ(FRMmain->Shape1->PenColor(), 255, loadTimeoutMs);
     QTest::qWait(500);
     clickMovie(FRMmain->SWFinf);
-    QTRY_VERIFY_WITH_TIMEOUT(shot && FRMfundI == nullptr, loadTimeoutMs * 6);
+    ASSERT_EVENTUALLY(shot && FRMfundI == nullptr, loadTimeoutMs * 6);
     EXPECT_FALSE(yearMenu.isNull());
 }
 
