@@ -144,7 +144,9 @@ int firstFrame(int rounds) {
 
         // Alone: a new window of the same size with one control.
         {
+            // Modal over the others, as the player is, so the windows beneath pause alike.
             QWidget window;
+            window.setWindowModality(Qt::ApplicationModal);
             window.setGeometry(FRMAtividades->screen()->availableGeometry());
             auto* control = new TShockwaveFlash(&window);
             control->setGeometry(1, 1, window.width() - 2, window.height() - 43);

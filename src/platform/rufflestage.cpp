@@ -3,6 +3,7 @@
 #include "platform/moviefileserver.h"
 #include "platform/shockwaveflash.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QFile>
@@ -42,16 +43,46 @@ private:
 class StageContext final : public QObject {
 public:
     static StageContext* instance() {
-        static QPointer<StageContext> context;
-        if (!context)
-            context = new StageContext(QCoreApplication::instance());
-        return context;
+        if (!slot())
+            slot() = new StageContext(QCoreApplication::instance());
+        return slot();
     }
+    // The context if it is (still) there, without making one.
+    static StageContext* existing() { return slot(); }
 
     MovieFileServer* server() const { return m_server; }
     QWebEngineProfile* profile() const { return m_profile; }
 
+    void add(RuffleStage* stage) { m_stages.append(stage); }
+    void remove(RuffleStage* stage) { m_stages.removeAll(stage); }
+
+protected:
+    // A window of the program that opens, closes, moves or changes size may cover another one
+    // or uncover it: every stage looks again.
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        switch (event->type()) {
+        case QEvent::Show:
+        case QEvent::Hide:
+        case QEvent::Move:
+        case QEvent::Resize:
+        case QEvent::WindowStateChange:
+            if (watched->isWidgetType() && static_cast<QWidget*>(watched)->isWindow()) {
+                for (RuffleStage* stage : std::as_const(m_stages))
+                    stage->windowsChanged();
+            }
+            break;
+        default:
+            break;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
 private:
+    static QPointer<StageContext>& slot() {
+        static QPointer<StageContext> context;
+        return context;
+    }
+
     explicit StageContext(QObject* parent)
         : QObject(parent)
         , m_server(new MovieFileServer(
@@ -63,10 +94,12 @@ private:
         m_profile->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
         m_profile->setSpellCheckEnabled(false);
         m_profile->setUrlRequestInterceptor(new OwnServerOnly(m_server, m_profile));
+        QCoreApplication::instance()->installEventFilter(this);
     }
 
     MovieFileServer* m_server;
     QWebEngineProfile* m_profile;
+    QList<RuffleStage*> m_stages;
 };
 
 QString lowerFirst(const QString& text) {
@@ -179,10 +212,13 @@ RuffleStage::RuffleStage(QWidget* window)
     // When the event loop ends, windows that are still open go after the application object's
     // children; the page must not outlive the profile it was made with.
     connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, [this] { delete m_view; });
+    context->add(this);
     loadPage();
 }
 
 RuffleStage::~RuffleStage() {
+    if (StageContext* context = StageContext::existing())
+        context->remove(this);
     for (QObject* watched : std::as_const(m_watched))
         watched->removeEventFilter(this);
     delete m_view;
@@ -304,11 +340,25 @@ void RuffleStage::scheduleSync() {
     QMetaObject::invokeMethod(this, &RuffleStage::sync, Qt::QueuedConnection);
 }
 
+void RuffleStage::windowsChanged() {
+    scheduleSync();
+}
+
+// Whether the modal window on top lies over the whole of this window. Its movies are then out of
+// sight: they pause like hidden ones, and the page's thread is left to the window on top. A
+// see-through window (one with a mask) covers nothing.
+bool RuffleStage::isCovered() const {
+    QWidget* top = QApplication::activeModalWidget();
+    return top && top != m_window && top->isVisible() && !top->isMinimized() && top->mask().isEmpty() &&
+           top->frameGeometry().contains(m_window->frameGeometry());
+}
+
 void RuffleStage::sync() {
     m_syncPending = false;
     if (!m_window || !m_view)
         return;
 
+    const bool covered = isCovered();
     QRegion mask;
     for (auto it = m_players.begin(); it != m_players.end();) {
         Player& player = it.value();
@@ -322,7 +372,8 @@ void RuffleStage::sync() {
         QRect rect(control->mapTo(m_window.data(), QPoint(0, 0)), control->size());
         for (QWidget* w = control->parentWidget(); w && w != m_window; w = w->parentWidget())
             rect &= QRect(w->mapTo(m_window.data(), QPoint(0, 0)), w->size());
-        const bool visible = !player.url.isEmpty() && control->isVisibleTo(m_window) && !rect.isEmpty();
+        const bool visible =
+            !covered && !player.url.isEmpty() && control->isVisibleTo(m_window) && !rect.isEmpty();
         if (visible)
             mask += rect;
         if (m_ready) {

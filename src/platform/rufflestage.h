@@ -44,6 +44,9 @@ public:
     QWebEnginePage* page() const;
     // Whether the page is up and every player has been handed over to it.
     bool isReady() const { return m_ready; }
+    // Another window of the program opened, closed, moved or changed size.
+    void windowsChanged();
+
     // Number of players the page holds for controls of this window.
     int playerCount() const { return int(m_players.size()); }
 
@@ -78,6 +81,7 @@ private:
     Player* playerById(int id);
     void watchAncestors(TShockwaveFlash* control);
     void scheduleSync();
+    bool isCovered() const;
     void sync();
     void loadPage();
     void pageLoaded();

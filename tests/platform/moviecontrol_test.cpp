@@ -300,6 +300,59 @@ TEST_F(MovieControlTest, AClickIsOneEntryAndAnotherAfterTheFocusLeft) {
     EXPECT_EQ(secondEntries.size(), 2);
 }
 
+// A modal window over the whole of another one pauses that window's movies until it goes; one
+// that leaves part of the window in sight, or lets it show through, pauses nothing.
+TEST_F(MovieControlTest, MoviesPauseWhileAModalWindowCoversTheirWindow) {
+    auto* anim = addControl(QRect(20, 20, 160, 120));
+    showWindow();
+    anim->setMovie(collection().config() + QStringLiteral("anima.swf"));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return query(anim).value(QStringLiteral("playing")).toBool(); }, LoadTimeout));
+
+    struct Cover {
+        const char* name;
+        int margin;      // beyond the window's frame on every side; negative leaves a border in sight
+        bool seeThrough; // masked to a corner
+        bool pauses;
+    };
+    const Cover covers[] = {
+        {"opaque, over all of it", 10, false, true},
+        {"opaque, leaving a border", -40, false, false},
+        {"see-through, over all of it", 10, true, false},
+    };
+    for (const Cover& row : covers) {
+        SCOPED_TRACE(row.name);
+        QWidget cover;
+        cover.setWindowModality(Qt::ApplicationModal);
+        const QRect frame = m_window->frameGeometry();
+        cover.setGeometry(frame.adjusted(-row.margin, -row.margin, row.margin, row.margin));
+        if (row.seeThrough)
+            cover.setMask(QRegion(0, 0, 20, 20));
+        cover.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&cover));
+        if (row.pauses) {
+            ASSERT_TRUE(
+                QTest::qWaitFor([&] { return query(anim).value(QStringLiteral("suspended")).toBool(); }, 5000));
+            EXPECT_FALSE(query(anim).value(QStringLiteral("displayed")).toBool());
+        } else {
+            QTest::qWait(1000);
+            const QVariantMap state = query(anim);
+            EXPECT_TRUE(state.value(QStringLiteral("playing")).toBool());
+            EXPECT_TRUE(state.value(QStringLiteral("displayed")).toBool());
+        }
+        cover.close();
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                const QVariantMap state = query(anim);
+                return state.value(QStringLiteral("playing")).toBool() &&
+                       state.value(QStringLiteral("displayed")).toBool();
+            },
+            5000))
+            << "the movie plays again once the cover is gone";
+    }
+    EXPECT_EQ(anim->Movie(), collection().config() + QStringLiteral("anima.swf"));
+}
+
 TEST_F(MovieControlTest, HiddenMoviesLeaveTheScreenAndStopAndDeletedOnesGo) {
     auto* anim = addControl(QRect(20, 20, 160, 120));
     auto* tile = addControl(QRect(300, 20, 120, 120));
