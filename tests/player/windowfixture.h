@@ -7,6 +7,7 @@
 #include "platform/application.h"
 #include "platform/movieengine.h"
 #include "shell/frmmain.h"
+#include "support/eventually.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -83,26 +84,7 @@ private:
     TApplication::DialogHook m_previous;
 };
 
-// Runs `action` from the event loop once `ready` holds; that loop may be the nested loop of a
-// modal window. Gives up after the timeout so that a broken window cannot hang the test.
-inline void whenReady(std::function<bool()> ready, std::function<void()> action, int timeoutMs = 15000) {
-    auto* timer = new QTimer;
-    auto clock = std::make_shared<QElapsedTimer>();
-    clock->start();
-    timer->setInterval(5);
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, clock, ready, action, timeoutMs] {
-        if (ready()) {
-            timer->stop();
-            timer->deleteLater();
-            action();
-        } else if (clock->elapsed() > timeoutMs) {
-            timer->stop();
-            timer->deleteLater();
-            ADD_FAILURE() << "the awaited window state never came";
-        }
-    });
-    timer->start();
-}
+using windowwait::whenReady;
 
 // Lets the event loop run until `done` holds or the timeout passes.
 inline bool waitFor(const std::function<bool()>& done, int timeoutMs = 15000) {

@@ -7,6 +7,7 @@
 #include "platform/application.h"
 #include "platform/shockwaveflash.h"
 #include "platform/tform.h"
+#include "support/eventually.h"
 
 #include <QApplication>
 #include <QDir>
@@ -93,29 +94,7 @@ private:
     TApplication::DialogHook m_previous;
 };
 
-// Runs `action` once `ready` holds, from the event loop; that loop may be the nested loop of a
-// modal window. Gives up after the timeout so a broken window cannot hang the test.
-inline void whenReady(std::function<bool()> ready, std::function<void()> action, int timeoutMs = 10000) {
-    auto* timer = new QTimer;
-    auto clock = std::make_shared<QElapsedTimer>();
-    clock->start();
-    timer->setInterval(5);
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, clock, ready, action, timeoutMs] {
-        if (ready()) {
-            timer->stop();
-            timer->deleteLater();
-            action();
-        } else if (clock->elapsed() > timeoutMs) {
-            timer->stop();
-            timer->deleteLater();
-            ADD_FAILURE() << "the awaited window state never came";
-            // The test waits inside the top modal window; closing it lets the test end.
-            if (QWidget* modal = QApplication::activeModalWidget())
-                modal->close();
-        }
-    });
-    timer->start();
-}
+using windowwait::whenReady;
 
 // True once the window is shown and active, so clicks give its controls the focus.
 inline bool shownAndActive(const TForm* form) {
