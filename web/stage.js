@@ -172,6 +172,31 @@ window.RufflePlayer.config = {
             player.api.load(options).catch(() => fail(id, element));
         },
 
+        // The keyboard comes to the player other than by a click; the program has already reported
+        // this entry.
+        focus(id) {
+            const player = players.get(id);
+            if (!player || !player.element) {
+                return;
+            }
+            enteredId = id;
+            player.element.focus({ preventScroll: true });
+        },
+
+        // Text the program put together for the movie that has the keyboard (an accented letter
+        // typed with a dead key): one key for each character, as the player reads typed text.
+        type([text]) {
+            const active = [...players.values()].find((p) => p.element && p.element.contains(document.activeElement));
+            if (!active) {
+                return;
+            }
+            for (const character of text) {
+                for (const name of ["keydown", "keyup"]) {
+                    active.element.dispatchEvent(new KeyboardEvent(name, { key: character, bubbles: true }));
+                }
+            }
+        },
+
         unload(id) {
             discard(playerOf(id));
         },

@@ -45,6 +45,9 @@ public:
     // Whether a click on the control's rectangle reaches the control widget itself (true for a
     // stage that draws nothing over it).
     virtual bool controlTakesClicks() const = 0;
+    // The keyboard focus came to the control other than by a click on its movie: from now on
+    // the keys typed reach its movie.
+    virtual void focusMovie(TShockwaveFlash* control) { Q_UNUSED(control); }
 };
 
 } // namespace lancador

@@ -1,5 +1,6 @@
 #include "platform/moviefileserver.h"
 
+#include "platform/devicefonts.h"
 #include "platform/pathresolver.h"
 
 #include <QDir>
@@ -112,6 +113,10 @@ QUrl MovieFileServer::fileUrl(const QString& localFile) const {
     return QUrl(path, QUrl::StrictMode);
 }
 
+QUrl MovieFileServer::deviceFontsUrl() const {
+    return QUrl(m_prefix + QStringLiteral("fonts/devicefonts.swf"));
+}
+
 void MovieFileServer::acceptConnections() {
     while (QTcpSocket* socket = m_server->nextPendingConnection()) {
         m_pending.insert(socket, {});
@@ -147,8 +152,8 @@ void MovieFileServer::readRequest(QTcpSocket* socket) {
     }
     m_pending.erase(pending);
 
-    QByteArray body;
-    if (reply.status == 200) {
+    QByteArray body = reply.body;
+    if (reply.status == 200 && !reply.localFile.isEmpty()) {
         QFile file(reply.localFile);
         if (file.open(QIODevice::ReadOnly))
             body = file.readAll();
@@ -181,9 +186,23 @@ MovieFileServer::Reply MovieFileServer::answer(const QByteArray& method, const Q
         reply.status = 403;
         return reply;
     }
+    const QByteArray& area = raw.at(2);
     QStringList segments;
     for (qsizetype i = 3; i < raw.size(); ++i) {
         const QString segment = QString::fromUtf8(QByteArray::fromPercentEncoding(raw.at(i)));
+        if (area == "files") {
+            // A movie asks for the files it loads by the paths its author wrote, relative to its own
+            // folder: Windows separators (also percent-encoded) and ".." that stays inside the
+            // collection are fine; the resolver refuses what would leave it.
+            for (const QString& part : segment.split(QLatin1Char('\\'))) {
+                if (part != u"." && part != u".." && !isPlainSegment(part)) {
+                    reply.status = 403;
+                    return reply;
+                }
+                segments.append(part);
+            }
+            continue;
+        }
         if (!isPlainSegment(segment)) {
             reply.status = 403;
             return reply;
@@ -191,12 +210,24 @@ MovieFileServer::Reply MovieFileServer::answer(const QByteArray& method, const Q
         segments.append(segment);
     }
 
-    const QByteArray& area = raw.at(2);
+    if (area == "fonts" && segments == QStringList{QStringLiteral("devicefonts.swf")}) {
+        if (m_deviceFonts.isEmpty())
+            m_deviceFonts = deviceFontMovie(deviceFonts());
+        reply.body = m_deviceFonts;
+        reply.status = reply.body.isEmpty() ? 404 : 200;
+        reply.contentType = contentTypeFor(segments.first());
+        return reply;
+    }
     if ((area == "web" || area == "ruffle") && segments.size() == 1)
         reply.localFile = runtimeFile(QString::fromLatin1(area), segments.first());
-    else if (area == "files")
-        reply.localFile = collectionFile(segments);
-    else {
+    else if (area == "files") {
+        const PathResolver::Result found = collectionFile(segments);
+        if (found.match == PathResolver::Match::Outside) {
+            reply.status = 403;
+            return reply;
+        }
+        reply.localFile = found.localPath;
+    } else {
         reply.status = 403;
         return reply;
     }
@@ -214,13 +245,13 @@ QString MovieFileServer::runtimeFile(const QString& folder, const QString& name)
     return QFileInfo(file).isFile() ? file : QString();
 }
 
-QString MovieFileServer::collectionFile(const QStringList& segments) const {
+PathResolver::Result MovieFileServer::collectionFile(const QStringList& segments) const {
     if (m_collectionRoot.isEmpty())
         return {};
-    const PathResolver::Result found = PathResolver(m_collectionRoot).resolve(segments.join(QLatin1Char('/')));
-    if (!found.found() || !QFileInfo(found.localPath).isFile())
+    PathResolver::Result found = PathResolver(m_collectionRoot).resolve(segments.join(QLatin1Char('/')));
+    if (found.found() && !QFileInfo(found.localPath).isFile())
         return {};
-    return found.localPath;
+    return found;
 }
 
 } // namespace lancador

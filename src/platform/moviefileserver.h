@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/pathresolver.h"
+
 #include <QByteArray>
 #include <QHash>
 #include <QObject>
@@ -18,9 +20,13 @@ namespace lancador {
 //   /<token>/web/<name>      the page that hosts the players (runtime folder, "web")
 //   /<token>/ruffle/<name>   the player's runtime files (runtime folder, "ruffle")
 //   /<token>/files/<path>    a file of the collection, found with PathResolver under the root
-// Anything else is refused: another token, "." or ".." segments (also percent-encoded), empty
-// segments, drive letters, backslashes, folders, and every method but GET and HEAD. Collection
-// paths are matched without regard to letter case, as the collection's own paths are written.
+//   /<token>/fonts/devicefonts.swf   the installed faces that stand in for the computer's fonts
+//                            movies name (see devicefonts.h), made once per run
+// Collection paths are those a movie's author wrote, taken relative to the movie's folder: "\"
+// (also percent-encoded) separates like "/", ".." may climb while it stays inside the collection,
+// letter case does not matter, and a query string is ignored. Anything else is refused: another
+// token, ".." above the collection, empty segments, drive letters, folders, and every method but
+// GET and HEAD.
 class MovieFileServer : public QObject {
     Q_OBJECT
 
@@ -44,19 +50,21 @@ public:
     // The URL of a collection file given by its path on disk (under the collection root), or an
     // empty URL when the file lies outside it.
     QUrl fileUrl(const QString& localFile) const;
+    QUrl deviceFontsUrl() const;
 
 private:
     struct Reply {
         int status = 404;
         QByteArray contentType;
         QString localFile;
+        QByteArray body; // served from memory when there is no file
     };
 
     void acceptConnections();
     void readRequest(QTcpSocket* socket);
     Reply answer(const QByteArray& method, const QByteArray& target) const;
     QString runtimeFile(const QString& folder, const QString& name) const;
-    QString collectionFile(const QStringList& segments) const;
+    PathResolver::Result collectionFile(const QStringList& segments) const;
 
     QString m_runtimeDir;
     QString m_collectionRoot;
@@ -64,6 +72,7 @@ private:
     QString m_prefix;
     QTcpServer* m_server = nullptr;
     QHash<QTcpSocket*, QByteArray> m_pending;
+    mutable QByteArray m_deviceFonts;
 };
 
 } // namespace lancador

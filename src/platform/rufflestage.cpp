@@ -1,5 +1,7 @@
 #include "platform/rufflestage.h"
 
+#include "platform/deadkeys.h"
+#include "platform/devicefonts.h"
 #include "platform/moviefileserver.h"
 #include "platform/shockwaveflash.h"
 
@@ -7,16 +9,21 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QKeyEvent>
 #include <QTimer>
 #include <QWebChannel>
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
+#include <QWebEngineSettings>
 #include <QWebEngineUrlRequestInfo>
 #include <QWebEngineUrlRequestInterceptor>
 #include <QWebEngineView>
+
+using namespace Qt::StringLiterals;
 
 namespace lancador {
 
@@ -61,6 +68,10 @@ protected:
     // or uncover it: every stage looks again.
     bool eventFilter(QObject* watched, QEvent* event) override {
         switch (event->type()) {
+        case QEvent::KeyPress:
+            if (watched->isWidgetType() && stageOfView(static_cast<QWidget*>(watched)))
+                return keyForMovie(static_cast<QWidget*>(watched), static_cast<QKeyEvent*>(event));
+            break;
         case QEvent::Show:
         case QEvent::Hide:
         case QEvent::Move:
@@ -78,6 +89,44 @@ protected:
     }
 
 private:
+    // The stage whose view holds `widget`, if any.
+    RuffleStage* stageOfView(QWidget* widget) const {
+        for (RuffleStage* stage : m_stages) {
+            QWebEngineView* view = stage->view();
+            if (view && (widget == view || view->isAncestorOf(widget)))
+                return stage;
+        }
+        return nullptr;
+    }
+
+    // A key typed into a movie. Tab and Shift+Tab move through the window's controls, as they do
+    // everywhere else on the window (the page would keep them). A dead key waits for the next
+    // key and the two reach the movie as the one accented letter they make. True when the key
+    // was taken here.
+    bool keyForMovie(QWidget* receiver, QKeyEvent* key) {
+        const Qt::KeyboardModifiers others = key->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier);
+        if ((key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) && others == Qt::NoModifier) {
+            m_pendingAccent = QChar();
+            stageOfView(receiver)->moveFocusOn(key->key() == Qt::Key_Tab &&
+                                               !(key->modifiers() & Qt::ShiftModifier));
+            return true;
+        }
+        const QChar accent = DeadKeys::accentOf(key->key());
+        if (!accent.isNull()) {
+            const QChar before = m_pendingAccent;
+            m_pendingAccent = accent;
+            if (!before.isNull())
+                stageOfView(receiver)->typeIntoMovie(DeadKeys::compose(before, QString()));
+            return true;
+        }
+        if (m_pendingAccent.isNull() || key->text().isEmpty())
+            return false; // a plain key, or Shift on its way to a capital
+        const QString text = DeadKeys::compose(m_pendingAccent, key->text());
+        m_pendingAccent = QChar();
+        stageOfView(receiver)->typeIntoMovie(text);
+        return true;
+    }
+
     static QPointer<StageContext>& slot() {
         static QPointer<StageContext> context;
         return context;
@@ -100,6 +149,7 @@ private:
     MovieFileServer* m_server;
     QWebEngineProfile* m_profile;
     QList<RuffleStage*> m_stages;
+    QChar m_pendingAccent; // a dead key typed into a movie, waiting for its letter
 };
 
 QString lowerFirst(const QString& text) {
@@ -108,10 +158,20 @@ QString lowerFirst(const QString& text) {
 
 // The control's settings as the player's load options. Every command reaches the control, so
 // scripts are always allowed to send them; the movie gets no links, no network beyond our
-// server and none of the player's own panels.
-QJsonObject loadOptions(const TShockwaveFlash* control, const QUrl& url) {
+// server and none of the player's own panels. What the movie loads by a relative path comes
+// from the movie's own folder, also for the movies it loads in turn, as with the old plug-in.
+// Text in the computer's fonts gets the installed faces with the same metrics (`deviceFonts`,
+// the URL of the font movie, or empty when the movie has no such text).
+QJsonObject loadOptions(const TShockwaveFlash* control, const QUrl& url, const QUrl& deviceFonts) {
     QJsonObject options;
     options[u"url"] = url.toString(QUrl::FullyEncoded);
+    options[u"base"] = url.resolved(QUrl(QStringLiteral("."))).toString(QUrl::FullyEncoded);
+    if (!deviceFonts.isEmpty()) {
+        options[u"fontSources"] = QJsonArray{deviceFonts.toString(QUrl::FullyEncoded)};
+        options[u"defaultFonts"] = QJsonObject{{u"sans"_s, QJsonArray{sansFontName()}},
+                                               {u"serif"_s, QJsonArray{serifFontName()}},
+                                               {u"typewriter"_s, QJsonArray{typewriterFontName()}}};
+    }
     options[u"scale"] = lowerFirst(control->Scale()); // "ShowAll" -> "showAll"
     options[u"quality"] = control->Quality2().toLower();
     options[u"wmode"] = control->WMode().toLower();
@@ -182,6 +242,9 @@ RuffleStage::RuffleStage(QWidget* window)
     m_home = context->server()->pageUrl(QStringLiteral("stage.html"));
     m_page = new StagePage(context->profile(), m_home, m_view);
     m_page->setBackgroundColor(Qt::transparent);
+    // Movies play their sounds from the first frame, as the old plug-in did: no click into the
+    // page first. Only the launcher's own pages, which show nothing but the collection's movies.
+    m_page->settings()->setAttribute(QWebEngineSettings::PlaybackRequiresUserGesture, false);
 
     QFile channelScript(QStringLiteral(":/qtwebchannel/qwebchannel.js"));
     if (channelScript.open(QIODevice::ReadOnly)) {
@@ -205,6 +268,8 @@ RuffleStage::RuffleStage(QWidget* window)
     });
     m_view->setPage(m_page);
     m_view->setContextMenuPolicy(Qt::NoContextMenu);
+    m_view->installEventFilter(this);
+    keepViewOutOfTabOrder();
     m_view->setGeometry(window->rect());
     m_view->hide();
     m_watched.insert(window);
@@ -306,6 +371,52 @@ void RuffleStage::placementChanged(TShockwaveFlash* control) {
         scheduleSync();
 }
 
+void RuffleStage::focusMovie(TShockwaveFlash* control) {
+    Player* player = playerFor(control, false);
+    if (!player || !m_ready || !m_view || player->url.isEmpty())
+        return;
+    m_keyboardControl = control;
+    // The page counts this as the entry the control has already reported, so none follows.
+    runScript(QStringLiteral("lancadorStage.focus(%1)").arg(player->id));
+    m_view->setFocus(Qt::OtherFocusReason);
+}
+
+void RuffleStage::typeIntoMovie(const QString& text) {
+    if (m_ready)
+        runScript(QStringLiteral("lancadorStage.type(%1)")
+                      .arg(QString::fromUtf8(QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact))));
+}
+
+void RuffleStage::moveFocusOn(bool forward) {
+    QWidget* from = m_keyboardControl ? static_cast<QWidget*>(m_keyboardControl.data()) : m_view.data();
+    if (!from || !m_window)
+        return;
+    QWidget* next = from;
+    for (;;) {
+        next = forward ? next->nextInFocusChain() : next->previousInFocusChain();
+        if (!next || next == from)
+            return;
+        const bool inView = next == m_view || m_view->isAncestorOf(next);
+        if (!inView && next->window() == m_window && (next->focusPolicy() & Qt::TabFocus) && next->isEnabled() &&
+            next->isVisibleTo(m_window)) {
+            next->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            return;
+        }
+    }
+}
+
+// The movies are reached by Tab through their controls, never through the view that draws them,
+// which still takes the focus when a movie is clicked.
+void RuffleStage::keepViewOutOfTabOrder() {
+    if (!m_view)
+        return;
+    const QList<QWidget*> inside = m_view->findChildren<QWidget*>();
+    for (QWidget* widget : inside + QList<QWidget*>{m_view.data()}) {
+        if (widget->focusPolicy() & Qt::TabFocus)
+            widget->setFocusPolicy(Qt::ClickFocus);
+    }
+}
+
 void RuffleStage::watchAncestors(TShockwaveFlash* control) {
     for (QWidget* w = control->parentWidget(); w && w != m_window; w = w->parentWidget()) {
         if (m_watched.contains(w))
@@ -317,6 +428,11 @@ void RuffleStage::watchAncestors(TShockwaveFlash* control) {
 }
 
 bool RuffleStage::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_view) {
+        if (event->type() == QEvent::ChildAdded || event->type() == QEvent::ChildPolished)
+            QTimer::singleShot(0, this, &RuffleStage::keepViewOutOfTabOrder);
+        return MovieStage::eventFilter(watched, event);
+    }
     switch (event->type()) {
     case QEvent::Move:
     case QEvent::Resize:
@@ -392,7 +508,12 @@ void RuffleStage::sync() {
                 if (player.url.isEmpty()) {
                     runScript(QStringLiteral("lancadorStage.unload(%1)").arg(player.id));
                 } else {
-                    const QJsonObject options = loadOptions(control, player.url);
+                    // Only movies with text in the computer's fonts get the fonts: each player
+                    // holds its own copy of them.
+                    const QUrl fonts = movieUsesDeviceFonts(player.localFile)
+                                           ? StageContext::instance()->server()->deviceFontsUrl()
+                                           : QUrl();
+                    const QJsonObject options = loadOptions(control, player.url, fonts);
                     runScript(QStringLiteral("lancadorStage.load(%1,%2)")
                                   .arg(player.id)
                                   .arg(QString::fromUtf8(QJsonDocument(options).toJson(QJsonDocument::Compact))));
@@ -433,8 +554,10 @@ void RuffleStage::queryPlayer(TShockwaveFlash* control, std::function<void(const
 }
 
 void RuffleStage::onPlayerEntered(int id) {
-    if (Player* player = playerById(id))
+    if (Player* player = playerById(id)) {
+        m_keyboardControl = player->control;
         player->control->movieEntered();
+    }
 }
 
 void RuffleStage::onPlayerCommand(int id, const QString& command, const QString& args) {

@@ -39,6 +39,7 @@ public:
     void play(TShockwaveFlash* control, const QString& localFile) override;
     void placementChanged(TShockwaveFlash* control) override;
     bool controlTakesClicks() const override { return false; }
+    void focusMovie(TShockwaveFlash* control) override;
 
     QWebEngineView* view() const { return m_view; }
     QWebEnginePage* page() const;
@@ -46,6 +47,11 @@ public:
     bool isReady() const { return m_ready; }
     // Another window of the program opened, closed, moved or changed size.
     void windowsChanged();
+    // Tab or Shift+Tab was pressed while a movie of this window had the keyboard: the focus
+    // moves on from that movie's control in the window's tab order.
+    void moveFocusOn(bool forward);
+    // Types `text` into the movie that has the keyboard, as keys its player reads as text.
+    void typeIntoMovie(const QString& text);
 
     // Number of players the page holds for controls of this window.
     int playerCount() const { return int(m_players.size()); }
@@ -80,6 +86,7 @@ private:
     Player* playerFor(TShockwaveFlash* control, bool create);
     Player* playerById(int id);
     void watchAncestors(TShockwaveFlash* control);
+    void keepViewOutOfTabOrder();
     void scheduleSync();
     bool isCovered() const;
     void sync();
@@ -100,6 +107,7 @@ private:
     QUrl m_home;
     StageBridge* m_bridge = nullptr;
     QHash<TShockwaveFlash*, Player> m_players;
+    QPointer<TShockwaveFlash> m_keyboardControl; // the control whose movie has the keys
     QSet<QObject*> m_watched;
     int m_nextId = 1;
     bool m_ready = false;

@@ -6,15 +6,17 @@
 #include <QEvent>
 #include <QFocusEvent>
 #include <QPainter>
+#include <QTimer>
 
 using lancador::MovieEngine;
 using lancador::MovieStage;
 
 TShockwaveFlash::TShockwaveFlash(QWidget* parent)
     : QWidget(parent) {
-    // A click on the control is a focus entry; the stage decides whether the click reaches this
-    // widget or the movie drawn over it, which then reports the entry itself.
-    setFocusPolicy(Qt::ClickFocus);
+    // A click on the control is a focus entry, and so is Tab or Shift+Tab coming to it in its
+    // window's tab order. The stage decides whether a click reaches this widget or the movie
+    // drawn over it, which then reports the entry itself.
+    setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_NoSystemBackground);
 }
 
@@ -90,10 +92,32 @@ bool TShockwaveFlash::event(QEvent* event) {
 
 void TShockwaveFlash::focusInEvent(QFocusEvent* event) {
     QWidget::focusInEvent(event);
-    // Only a stage that leaves clicks to this widget reports entries through it; otherwise the
-    // movie reports its own entries and the widget's focus is incidental.
-    if (m_stage && m_stage->controlTakesClicks())
+    MovieStage* s = stage();
+    if (!s)
+        return;
+    // A stage that leaves clicks to this widget reports every entry through it.
+    if (s->controlTakesClicks()) {
         movieEntered();
+        return;
+    }
+    // Otherwise a click is reported by the movie itself; the keyboard's entries (Tab, Shift+Tab,
+    // a focus given by the window) are reported here, and the keys that follow go to the movie
+    // unless the entry's handler moves the focus on. The window coming back to the front gives
+    // the focus back without a new entry.
+    switch (event->reason()) {
+    case Qt::MouseFocusReason:
+    case Qt::ActiveWindowFocusReason:
+    case Qt::PopupFocusReason:
+        return;
+    default:
+        break;
+    }
+    movieEntered();
+    QTimer::singleShot(0, this, [this] {
+        if (hasFocus())
+            if (MovieStage* current = stage())
+                current->focusMovie(this);
+    });
 }
 
 void TShockwaveFlash::paintEvent(QPaintEvent*) {

@@ -112,6 +112,11 @@ TEST_F(MovieFileServerTest, AnswersOnlyWhatBelongsToIt) {
         {"/" + t + "/files/atividades/MAT/a1.SWF", 200, "FWS movie"},
         {"/" + t + "/files/CONFIG/Logo.swf?x=1", 200, "FWS logo"},
         {"/" + t + "/files/config/nome%20com%20espa%C3%A7o.swf", 200, "FWS spaced"},
+        // A movie's own relative paths: Windows separators, any case, ".." inside the collection.
+        {"/" + t + "/files/Atividades%5CMat%5Ca1.swf", 200, "FWS movie"},
+        {"/" + t + "/files/atividades/mat%5C..%5CMAT/A1.swf?n=3", 200, "FWS movie"},
+        {"/" + t + "/files/config/../Atividades/Mat/A1.swf", 200, "FWS movie"},
+        {"/" + t + "/files/Atividades%5C%5CMat%5CA1.swf", 403, ""},
         // Missing things.
         {"/" + t + "/files/config/nada.swf", 404, ""},
         {"/" + t + "/files/config", 404, ""},

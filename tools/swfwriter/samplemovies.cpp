@@ -243,11 +243,22 @@ QByteArray animationMovie(int width, int height, const QColor& colour) {
     return animationMovie(width, height, colour, QString());
 }
 
+static QByteArray animationWithNarration(int width, int height, const QColor& colour, const QString& caption,
+                                         const QByteArray& narration);
+
 QByteArray animationMovie(int width, int height, const QColor& colour, const QString& caption) {
+    return animationWithNarration(width, height, colour, caption, {});
+}
+
+static QByteArray animationWithNarration(int width, int height, const QColor& colour, const QString& caption,
+                                         const QByteArray& narration) {
     constexpr int Frames = 24;
     constexpr int Dots = 8;
     Writer movie(width, height, 24);
     movie.setBackgroundColor(Qt::white);
+    // The narration starts with the first frame and plays once, while the animation loops.
+    if (!narration.isEmpty())
+        movie.startSound(movie.defineSound(narration, SampleRate));
 
     const qreal unit = std::min(width, height);
     const QPointF centre(width / 2.0, height * 0.42);
@@ -296,6 +307,190 @@ QByteArray animationMovie(int width, int height, const QColor& colour, const QSt
             movie.moveObject(20, ballAt);
         movie.showFrame();
     }
+    return movie.finish();
+}
+
+QByteArray toneSamples(qreal frequency, int milliseconds, qreal volume) {
+    const int count = SampleRate * milliseconds / 1000;
+    const int fade = std::min(count / 4, SampleRate / 100);
+    QByteArray samples;
+    samples.reserve(count * 2);
+    for (int i = 0; i < count; ++i) {
+        qreal envelope = 1;
+        if (fade > 0 && i < fade)
+            envelope = qreal(i) / fade;
+        else if (fade > 0 && count - i < fade)
+            envelope = qreal(count - i) / fade;
+        const qreal value = std::sin(2 * M_PI * frequency * i / SampleRate) * volume * envelope;
+        const int sample = qBound(-32768, qRound(value * 32767), 32767);
+        samples.append(char(sample & 0xff));
+        samples.append(char((sample >> 8) & 0xff));
+    }
+    return samples;
+}
+
+QByteArray melodySamples(const QList<qreal>& frequencies, int noteMilliseconds) {
+    QByteArray samples;
+    for (qreal frequency : frequencies)
+        samples += toneSamples(frequency, noteMilliseconds);
+    return samples;
+}
+
+QByteArray soundButtonMovie(const QString& label, const QString& command, const QString& args, int width,
+                            int height, const QColor& colour) {
+    Writer movie(width, height, 12);
+    movie.setBackgroundColor(Qt::white);
+    ButtonAction press;
+    press.conditions = OverUpToOverDown;
+    press.actions.fsCommand(command, args);
+    const quint16 button = defineLabelButton(movie, label, QSizeF(width, height), colour, {press});
+    movie.defineButtonPressSound(button, movie.defineSound(toneSamples(880, 60), SampleRate));
+    movie.placeObject(button, 1);
+    movie.doAction(Actions().stop());
+    movie.showFrame();
+    return movie.finish();
+}
+
+QByteArray narratedMovie(int width, int height, const QColor& colour, const QString& caption) {
+    return animationWithNarration(width, height, colour, caption,
+                                  melodySamples({523.25, 659.25, 783.99, 659.25, 523.25, 783.99, 1046.5}, 280));
+}
+
+QByteArray partMovie(const QString& title, const QColor& colour, const QString& nextPart, int level, int width,
+                     int height) {
+    Writer movie(width, height, 12);
+    movie.setBackgroundColor(Qt::white);
+    Shape background;
+    background.addRect(QRectF(0, 0, width, height), background.addSolidFill(colour));
+    movie.placeObject(movie.defineShape(background), 1);
+    movie.placeObject(
+        movie.defineShape(textShape(title, QRectF(width * 0.1, height * 0.12, width * 0.8, height * 0.4),
+                                    Qt::white, colour.darker(200), 2)),
+        2);
+    if (!nextPart.isEmpty()) {
+        ButtonAction press;
+        press.conditions = OverUpToOverDown;
+        press.actions.loadMovieNum(nextPart, level);
+        const QSizeF size(width * 0.4, height * 0.16);
+        const quint16 button =
+            defineLabelButton(movie, QStringLiteral("Próxima parte"), size, colour.darker(140), {press}, true);
+        movie.placeObject(button, 3, QTransform::fromTranslate((width - size.width()) / 2, height * 0.68));
+    }
+    movie.doAction(Actions().stop());
+    movie.showFrame();
+    return movie.finish();
+}
+
+QByteArray loaderMovie(const QString& part, int width, int height) {
+    Writer movie(width, height, 12);
+    movie.setBackgroundColor(QColor(0xf4, 0xe1, 0xc1));
+    Shape dot;
+    dot.addEllipse(QRectF(-8, -8, 16, 16), dot.addSolidFill(QColor(0x8a, 0x4b, 0x0f)));
+    const quint16 dotId = movie.defineShape(dot);
+    movie.doAction(Actions().loadMovieNum(part, 1));
+    const int frames = 12;
+    for (int frame = 0; frame < frames; ++frame) {
+        const QTransform at = QTransform::fromTranslate(10 + (width - 20) * frame / (frames - 1.0), height - 12);
+        if (frame == 0)
+            movie.placeObject(dotId, 1, at);
+        else
+            movie.moveObject(1, at);
+        if (frame == frames - 1)
+            movie.doAction(Actions().fsCommand(QStringLiteral("pai"), QStringLiteral("vivo")).gotoFrame(1).play());
+        movie.showFrame();
+    }
+    return movie.finish();
+}
+
+QColor rightAnswerColour() {
+    return QColor(0x2e, 0xa0, 0x43);
+}
+
+QColor wrongAnswerColour() {
+    return QColor(0xd6, 0x33, 0x2b);
+}
+
+QByteArray typedAnswerMovie(const QString& question, const QString& answer, const QString& fontName, int width,
+                            int height) {
+    Writer movie(width, height, 12);
+    movie.setBackgroundColor(QColor(0xfd, 0xf6, 0xe3));
+    movie.placeObject(
+        movie.defineShape(textShape(question, QRectF(width * 0.06, height * 0.05, width * 0.88, height * 0.22),
+                                    QColor(0x1d, 0x3b, 0x6e))),
+        1);
+
+    Writer::EditText field;
+    field.fontId = movie.defineDeviceFont(fontName);
+    field.fontHeight = std::max(12.0, height * 0.09);
+    field.bounds = QRectF(0, 0, width * 0.6, field.fontHeight * 1.5);
+    field.colour = QColor(0x10, 0x10, 0x10);
+    field.variable = QStringLiteral("resposta");
+    field.input = true;
+    field.border = true;
+    field.maxLength = 40;
+    movie.placeObject(movie.defineEditText(field), 2, QTransform::fromTranslate(width * 0.2, height * 0.34));
+
+    Actions check;
+    check.fsCommandWithVariable(QStringLiteral("resposta"), QStringLiteral("resposta"));
+    check.push(QStringLiteral("resposta")).getVariable().push(answer).stringEquals();
+    check.ifElse(Actions().gotoFrame(1), Actions().gotoFrame(2));
+    const QSizeF size(width * 0.34, height * 0.13);
+    const quint16 button = defineLabelButton(movie, QStringLiteral("Verificar"), size, QColor(0x1d, 0x6f, 0xb8),
+                                             {{OverUpToOverDown, check}, {keyPress(13), check}}, true);
+    movie.placeObject(button, 3, QTransform::fromTranslate((width - size.width()) / 2, height * 0.52));
+
+    const QRectF verdict(width * 0.1, height * 0.72, width * 0.8, height * 0.22);
+    Shape waiting;
+    waiting.addRect(verdict, waiting.addSolidFill(QColor(0xe8, 0xe2, 0xd0)));
+    const auto verdictShape = [&](const QColor& colour, const QString& text) {
+        Shape shape;
+        shape.addRoundedRect(verdict, verdict.height() * 0.2, shape.addSolidFill(colour));
+        const quint16 box = movie.defineShape(shape);
+        const quint16 words =
+            movie.defineShape(textShape(text,
+                                        verdict.adjusted(verdict.width() * 0.1, verdict.height() * 0.15,
+                                                         -verdict.width() * 0.1, -verdict.height() * 0.15),
+                                        Qt::white));
+        return std::pair{box, words};
+    };
+    const auto right = verdictShape(rightAnswerColour(), QStringLiteral("Muito bem!"));
+    const auto wrong = verdictShape(wrongAnswerColour(), QStringLiteral("Tente de novo"));
+    const quint16 blank = movie.defineShape(waiting);
+    const quint16 nothing = movie.defineShape(Shape());
+
+    movie.placeObject(blank, 4);
+    movie.placeObject(nothing, 5);
+    movie.doAction(Actions().stop());
+    movie.showFrame();
+    movie.replaceObject(right.first, 4);
+    movie.replaceObject(right.second, 5);
+    movie.doAction(Actions().stop());
+    movie.showFrame();
+    movie.replaceObject(wrong.first, 4);
+    movie.replaceObject(wrong.second, 5);
+    movie.doAction(Actions().stop());
+    movie.showFrame();
+    return movie.finish();
+}
+
+QByteArray deviceTextMovie(const QList<QPair<QString, QString>>& fontAndText, int width, int height) {
+    Writer movie(width, height, 12);
+    movie.setBackgroundColor(Qt::white);
+    const qreal lineHeight = height / std::max<qsizetype>(1, fontAndText.size());
+    int depth = 1;
+    for (const auto& [font, text] : fontAndText) {
+        Writer::EditText field;
+        field.fontId = movie.defineDeviceFont(font);
+        field.fontHeight = std::max(10.0, lineHeight * 0.55);
+        field.bounds = QRectF(0, 0, width - 16, lineHeight - 4);
+        field.colour = QColor(0x14, 0x2a, 0x5c);
+        field.text = text;
+        movie.placeObject(movie.defineEditText(field), depth,
+                          QTransform::fromTranslate(8, (depth - 1) * lineHeight + 2));
+        ++depth;
+    }
+    movie.doAction(Actions().stop());
+    movie.showFrame();
     return movie.finish();
 }
 

@@ -4,6 +4,7 @@
 #include <QColor>
 #include <QImage>
 #include <QList>
+#include <QPair>
 #include <QSize>
 #include <QSizeF>
 #include <QString>
@@ -43,6 +44,45 @@ Shape textShape(const QString& text, const QRectF& box, const QColor& fill, cons
 // label is a bitmap, or outlines when `vectorLabel` is set.
 quint16 defineLabelButton(Writer& movie, const QString& label, const QSizeF& size, const QColor& colour,
                           const QList<ButtonAction>& actions, bool vectorLabel = false);
+
+// Sound: 16-bit mono samples at SampleRate, as defineSound() takes them. Each note fades in and
+// out, so that it starts and ends without a click.
+constexpr int SampleRate = 22050;
+QByteArray toneSamples(qreal frequency, int milliseconds, qreal volume = 0.35);
+QByteArray melodySamples(const QList<qreal>& frequencies, int noteMilliseconds);
+
+// A button like buttonMovie() that also plays a short click sound when it is pressed.
+QByteArray soundButtonMovie(const QString& label, const QString& command, const QString& args, int width,
+                            int height, const QColor& colour);
+
+// A lesson that narrates from its first frame: the animation with a caption, and a melody that
+// starts with the movie, without any click.
+QByteArray narratedMovie(int width, int height, const QColor& colour, const QString& caption);
+
+// One part of an activity made of several movies: its title on a coloured background and, when
+// `nextPart` is given, a "Próxima parte" button that loads that file into `level` (1 lays it
+// over this one, 0 replaces it). The path is written as the author wrote it, relative and with
+// whatever separator and letter case.
+QByteArray partMovie(const QString& title, const QColor& colour, const QString& nextPart, int level, int width,
+                     int height);
+
+// Loads `part` into level 1 on its first frame and goes on playing: every second it sends the
+// FSCommand "pai" with the arguments "vivo", whether the part came or not.
+QByteArray loaderMovie(const QString& part, int width, int height);
+
+// A question answered by typing: an input field (the computer's font `fontName`) holding the
+// variable "resposta" and a "Verificar" button, also run by Enter. Checking sends the FSCommand
+// "resposta" with the typed text and shows a green "Muito bem!" when it equals `answer`, else a
+// red "Tente de novo".
+QByteArray typedAnswerMovie(const QString& question, const QString& answer, const QString& fontName, int width,
+                            int height);
+// The colours that typedAnswerMovie() shows for a right and a wrong answer.
+QColor rightAnswerColour();
+QColor wrongAnswerColour();
+
+// Lines of text each in the computer's font it names ("_sans", "Arial", "Times New Roman", ...),
+// shown in dynamic text fields one under the other.
+QByteArray deviceTextMovie(const QList<QPair<QString, QString>>& fontAndText, int width, int height);
 
 // Writes `movie` to `path`, creating the parent folders. False when the file cannot be written.
 bool writeFile(const QString& path, const QByteArray& movie);

@@ -309,6 +309,68 @@ Actions& Actions::gotoFrame(int frame) {
     return *this;
 }
 
+Actions& Actions::push(const QString& text) {
+    QByteArray payload;
+    putU8(payload, 0); // a string
+    putString(payload, text);
+    putU8(m_bytes, ActionPush);
+    putU16(m_bytes, int(payload.size()));
+    m_bytes.append(payload);
+    return *this;
+}
+
+Actions& Actions::getVariable() {
+    putU8(m_bytes, ActionGetVariable);
+    return *this;
+}
+
+Actions& Actions::setVariable() {
+    putU8(m_bytes, ActionSetVariable);
+    return *this;
+}
+
+Actions& Actions::stringEquals() {
+    putU8(m_bytes, ActionStringEquals);
+    return *this;
+}
+
+Actions& Actions::ifElse(const Actions& whenTrue, const Actions& whenFalse) {
+    // If jumps over the false branch and the jump that closes it.
+    constexpr int JumpSize = 5;
+    putU8(m_bytes, ActionIf);
+    putU16(m_bytes, 2);
+    putU16(m_bytes, int(whenFalse.bytes().size()) + JumpSize);
+    m_bytes.append(whenFalse.bytes());
+    putU8(m_bytes, ActionJump);
+    putU16(m_bytes, 2);
+    putU16(m_bytes, int(whenTrue.bytes().size()));
+    m_bytes.append(whenTrue.bytes());
+    return *this;
+}
+
+Actions& Actions::getUrl2(bool loadsTarget, bool loadsVariables) {
+    putU8(m_bytes, ActionGetUrl2);
+    putU16(m_bytes, 1);
+    putU8(m_bytes, (loadsVariables ? 0x80 : 0) | (loadsTarget ? 0x40 : 0)); // method 0: send no variables
+    return *this;
+}
+
+Actions& Actions::loadMovieNum(const QString& url, int level) {
+    return push(url).push(QStringLiteral("_level%1").arg(level)).getUrl2();
+}
+
+Actions& Actions::loadMovie(const QString& url, const QString& target) {
+    return push(url).push(target).getUrl2(true);
+}
+
+Actions& Actions::loadVariablesNum(const QString& url, int level) {
+    return push(url).push(QStringLiteral("_level%1").arg(level)).getUrl2(false, true);
+}
+
+Actions& Actions::fsCommandWithVariable(const QString& command, const QString& variable) {
+    return push(QStringLiteral("FSCommand:") + command).push(variable).getVariable().getUrl2();
+}
+
 // ---- Shape ----
 
 int Shape::addSolidFill(const QColor& colour) {
@@ -556,6 +618,92 @@ void Writer::removeObject(int depth) {
     QByteArray body;
     putU16(body, depth);
     writeTag(TagRemoveObject2, body);
+}
+
+quint16 Writer::defineDeviceFont(const QString& name, bool bold, bool italic) {
+    const quint16 id = nextId();
+    QByteArray body;
+    putU16(body, id);
+    putU8(body, (italic ? 0x02 : 0) | (bold ? 0x01 : 0)); // no layout, no glyphs: a device font
+    putU8(body, 0);                                       // no language
+    const QByteArray fontName = name.toUtf8();
+    putU8(body, int(fontName.size()));
+    body.append(fontName);
+    putU16(body, 0); // glyphs
+    putU16(body, 0); // code table offset, as authoring tools write it for a font without glyphs
+    writeTag(TagDefineFont2, body);
+    return id;
+}
+
+quint16 Writer::defineEditText(const EditText& field) {
+    const quint16 id = nextId();
+    QByteArray body;
+    putU16(body, id);
+    putRect(body, toTwips(field.bounds.left()), toTwips(field.bounds.right()), toTwips(field.bounds.top()),
+            toTwips(field.bounds.bottom()));
+    const bool hasText = !field.text.isEmpty();
+    const bool hasFont = field.fontId != 0;
+    putU8(body, (hasText ? 0x80 : 0) | (field.input ? 0 : 0x08) | 0x04 | (field.maxLength > 0 ? 0x02 : 0) |
+                    (hasFont ? 0x01 : 0)); // has text, read-only, has colour, has max length, has font
+    putU8(body, field.border ? 0x08 : 0);  // border; no outlines: the font is the computer's
+    if (hasFont) {
+        putU16(body, field.fontId);
+        putU16(body, toTwips(field.fontHeight));
+    }
+    putRgba(body, field.colour);
+    if (field.maxLength > 0)
+        putU16(body, field.maxLength);
+    putString(body, field.variable);
+    if (hasText)
+        putString(body, field.text);
+    writeTag(TagDefineEditText, body);
+    return id;
+}
+
+quint16 Writer::defineSound(const QByteArray& samples, int sampleRate) {
+    const quint16 id = nextId();
+    int rateCode = 3;
+    if (sampleRate <= 5512)
+        rateCode = 0;
+    else if (sampleRate <= 11025)
+        rateCode = 1;
+    else if (sampleRate <= 22050)
+        rateCode = 2;
+    QByteArray body;
+    putU16(body, id);
+    // Format 3 (uncompressed, little-endian), the rate, 16-bit samples, mono.
+    putU8(body, (3 << 4) | (rateCode << 2) | 0x02);
+    putU32(body, quint32(samples.size() / 2));
+    body.append(samples);
+    writeTag(TagDefineSound, body);
+    return id;
+}
+
+void Writer::startSound(quint16 soundId) {
+    QByteArray body;
+    putU16(body, soundId);
+    putU8(body, 0); // plays once, from the start, without envelope
+    writeTag(TagStartSound, body);
+}
+
+void Writer::defineButtonPressSound(quint16 buttonId, quint16 soundId) {
+    QByteArray body;
+    putU16(body, buttonId);
+    putU16(body, 0); // over to idle
+    putU16(body, 0); // idle to over
+    putU16(body, soundId);
+    putU8(body, 0);  // pressed: plays once, from the start
+    putU16(body, 0); // released
+    writeTag(TagDefineButtonSound, body);
+}
+
+void Writer::replaceObject(quint16 characterId, int depth, const QTransform& transform) {
+    QByteArray body;
+    putU8(body, 0x01 | 0x02 | 0x04); // move, has character, has matrix: a replacement
+    putU16(body, depth);
+    putU16(body, characterId);
+    putPlacementMatrix(body, transform);
+    writeTag(TagPlaceObject2, body);
 }
 
 void Writer::doAction(const Actions& actions) {

@@ -25,6 +25,9 @@ enum TagCode : int {
     TagDefineShape = 2,
     TagSetBackgroundColor = 9,
     TagDoAction = 12,
+    TagDefineSound = 14,
+    TagStartSound = 15,
+    TagDefineButtonSound = 17,
     TagDefineBitsLossless = 20,
     TagDefineShape2 = 22,
     TagPlaceObject2 = 26,
@@ -32,6 +35,8 @@ enum TagCode : int {
     TagDefineShape3 = 32,
     TagDefineButton2 = 34,
     TagDefineBitsLossless2 = 36,
+    TagDefineEditText = 37,
+    TagDefineFont2 = 48,
     TagFileAttributes = 69,
 };
 
@@ -40,6 +45,14 @@ enum ActionCode : std::uint8_t {
     ActionEnd = 0x00,
     ActionPlay = 0x06,
     ActionStop = 0x07,
+    ActionNot = 0x12,
+    ActionStringEquals = 0x13,
+    ActionGetVariable = 0x1c,
+    ActionSetVariable = 0x1d,
+    ActionPush = 0x96,
+    ActionJump = 0x99,
+    ActionGetUrl2 = 0x9a,
+    ActionIf = 0x9d,
     ActionGotoFrame = 0x81,
     ActionGetUrl = 0x83,
 };
@@ -58,6 +71,12 @@ enum ButtonCondition : std::uint16_t {
     OverDownToIdle = 0x0100,
 };
 
+// The condition of a button action that runs when `key` is pressed while the movie has the
+// keyboard: a character code, or 13 for Enter.
+constexpr quint16 keyPress(int key) {
+    return quint16((key & 0x7f) << 9);
+}
+
 // A list of actions, as run by a frame (DoAction) or by a button.
 class Actions {
 public:
@@ -68,6 +87,24 @@ public:
     Actions& play();
     // Jumps to a frame, counted from 0 like the format does.
     Actions& gotoFrame(int frame);
+
+    // Stack machine steps, as ActionScript 2 compiles to them.
+    Actions& push(const QString& text);
+    Actions& getVariable();  // name -> value
+    Actions& setVariable();  // name, value ->
+    Actions& stringEquals(); // a, b -> a == b
+    // Takes the condition on the stack and runs `whenTrue` or `whenFalse`.
+    Actions& ifElse(const Actions& whenTrue, const Actions& whenFalse);
+    // Takes url and target from the stack; loadsTarget: the target is a movie clip path rather
+    // than a level; loadsVariables: the file holds variables, not a movie.
+    Actions& getUrl2(bool loadsTarget = false, bool loadsVariables = false);
+
+    // What the authoring tool writes for these calls.
+    Actions& loadMovieNum(const QString& url, int level);
+    Actions& loadMovie(const QString& url, const QString& target);
+    Actions& loadVariablesNum(const QString& url, int level);
+    // Sends `command` with the current value of `variable` as its arguments.
+    Actions& fsCommandWithVariable(const QString& command, const QString& variable);
 
     bool isEmpty() const { return m_bytes.isEmpty(); }
     // The action records, without the closing end flag.
@@ -160,6 +197,29 @@ public:
     int frameCount() const { return m_frameCount; }
     // Closes the movie (End tag) and returns the file's bytes. The writer is spent afterwards.
     QByteArray finish();
+
+    // A font the movie names but does not carry: the player draws its text with the computer's
+    // font of that name ("_sans", "_serif", "_typewriter", "Arial", ...).
+    quint16 defineDeviceFont(const QString& name, bool bold = false, bool italic = false);
+    struct EditText {
+        QRectF bounds;         // in the character's own pixels
+        quint16 fontId = 0;    // 0: no font
+        qreal fontHeight = 20; // pixels
+        QColor colour = Qt::black;
+        QString variable;   // the script variable that holds the text
+        QString text;       // what the field shows at first
+        bool input = false; // the user can type into it
+        bool border = false;
+        int maxLength = 0; // 0: no limit
+    };
+    quint16 defineEditText(const EditText& field);
+    // Uncompressed 16-bit mono samples (little-endian) at 5512, 11025, 22050 or 44100 Hz.
+    quint16 defineSound(const QByteArray& samples, int sampleRate);
+    void startSound(quint16 soundId);
+    // The sound a button plays when it is pressed.
+    void defineButtonPressSound(quint16 buttonId, quint16 soundId);
+    // Puts another character at `depth`, in place of the one there.
+    void replaceObject(quint16 characterId, int depth, const QTransform& transform = {});
 
     // Writes one tag with the short or long header as its length needs.
     void writeTag(int code, const QByteArray& body);
