@@ -171,13 +171,15 @@ QString collectionWithFiles(int rows) {
         const QString path = root + dataSet.text(row, caminho).replace(u'\\', u'/');
         QDir().mkpath(QFileInfo(path).path());
         QFile file(path);
-        if (!file.open(QIODevice::WriteOnly) || file.write("FWS\x0a\x15\x00\x00\x00", 8) != 8)
+        // The smallest movie the player reads: header, empty frame rectangle, rate, count, End tag.
+        static const QByteArray movie("FWS\x0a\x0f\x00\x00\x00\x00\x00\x0c\x01\x00\x00\x00", 15);
+        if (!file.open(QIODevice::WriteOnly) || file.write(movie) != movie.size())
             qFatal("cannot write an activity file");
     }
     return roots.emplace(rows, root).first->second;
 }
 
-// The report reads the catalogue and looks up every row's file.
+// The report reads the catalogue, looks up every row's file and reads every movie.
 void BM_CheckReport(benchmark::State& state) {
     const QString root = collectionWithFiles(int(state.range(0)));
     const ProgramHost host = ProgramHost::current();
