@@ -12,8 +12,16 @@ namespace lancador {
 
 namespace {
 
-// Bytes read from the file, and produced by the decompressor, at a time.
-constexpr qint64 kChunk = 256 * 1024;
+// Bytes read from the file, and produced by the decompressor, at a time; a small file gets a
+// buffer of its own size.
+constexpr qint64 kChunk = 64 * 1024;
+constexpr qint64 kSmallestChunk = 1024;
+
+qint64 chunkFor(const QIODevice& device) {
+    if (device.isSequential())
+        return kChunk;
+    return std::clamp(device.size() - device.pos(), kSmallestChunk, kChunk);
+}
 // The most memory the LZMA decoder may take: a movie's coder asks for a few megabytes, a broken
 // header could ask for gigabytes.
 constexpr std::uint64_t kLzmaMemoryLimit = 256u * 1024 * 1024;
@@ -32,7 +40,7 @@ public:
 protected:
     explicit MovieDecoder(QIODevice& device)
         : m_device(device)
-        , m_input(kChunk, Qt::Uninitialized) {}
+        , m_input(chunkFor(device), Qt::Uninitialized) {}
 
     // Reads more of the file into the input buffer: how many bytes, 0 at its end, -1 on an error.
     qint64 readInput(Status& status) {
@@ -222,7 +230,7 @@ private:
 
 MovieStream::MovieStream(QIODevice& device, Compression compression, quint64 bodyLength)
     : m_device(device)
-    , m_window(kChunk, Qt::Uninitialized) {
+    , m_window(compression == Compression::None ? chunkFor(device) : kChunk, Qt::Uninitialized) {
     if (compression == Compression::Zlib)
         m_decoder = std::make_unique<ZlibDecoder>(device);
     else if (compression == Compression::Lzma)
