@@ -57,8 +57,10 @@ public:
 
 private:
     void show(int read, int total) {
-        if (m_clock.elapsed() < 1000)
+        if (m_clock.elapsed() < 1000 || (read == m_read && total == m_total))
             return;
+        m_read = read;
+        m_total = total;
         std::fprintf(stderr, "\rlendo filmes: %d de %d", read, total);
         std::fflush(stderr);
         m_shown = true;
@@ -66,6 +68,8 @@ private:
 
     bool m_terminal;
     bool m_shown = false;
+    int m_read = -1;
+    int m_total = -1;
     QElapsedTimer m_clock;
 };
 
