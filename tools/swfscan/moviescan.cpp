@@ -163,13 +163,16 @@ public:
             bodyEndedEarly();
             return m_scan;
         }
+        // Past the declared end: a plain file's extra bytes are counted; a compressed body is read
+        // one byte on, enough for the decompressor to reach its end and check its data there.
         stream.drain(compression == MovieStream::Compression::None ? ~quint64(0) : 1);
         if (stream.status() == MovieStream::Status::Corrupt || stream.status() == MovieStream::Status::CutShort) {
             // A compressed body that holds the whole movie but is broken after it.
             bodyEndedEarly();
             return m_scan;
         }
-        m_scan.extraBytes = stream.position() - bodyLength;
+        if (compression == MovieStream::Compression::None)
+            m_scan.extraBytes = stream.position() - bodyLength;
         return m_scan;
     }
 

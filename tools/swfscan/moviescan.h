@@ -18,7 +18,7 @@ namespace lancador {
 struct MovieScan {
     // Why the player cannot read the movie, in Portuguese for the checker's report; empty when it can.
     QString problem;
-    // Bytes the file holds past the length its header declares (the player ignores them).
+    // Bytes an uncompressed file holds past the length its header declares (the player ignores them).
     quint64 extraBytes = 0;
     char compression = 0; // 'F' plain, 'C' zlib, 'Z' LZMA; 0 when not a movie
     int version = 0;
