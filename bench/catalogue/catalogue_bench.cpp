@@ -116,6 +116,22 @@ void BM_Query(benchmark::State& state) {
     state.counters["onePass"] = file.open(QIODevice::ReadOnly) && scanDataPacket(file.readAll()).has_value();
 }
 
+// The packet's bytes to rows by each reader: 0 the one-pass reader, 1 the XML parser and its tree.
+void BM_ReadPacket(benchmark::State& state) {
+    const QString root = collectionWithRows(int(state.range(0)));
+    QFile file(root + QStringLiteral("/config/dorvi.xml"));
+    if (!file.open(QIODevice::ReadOnly))
+        qFatal("cannot read the benchmark catalogue");
+    const QByteArray bytes = file.readAll();
+    const bool onePass = state.range(1) == 0;
+    for (auto _ : state) {
+        const DataPacketResult result = onePass ? readDataPacket(bytes) : readDataPacketDocument(bytes);
+        if (!result.table)
+            state.SkipWithError(result.error.toUtf8().constData());
+        benchmark::DoNotOptimize(result.table->rowCount());
+    }
+}
+
 void BM_Search(benchmark::State& state) {
     const QString root = collectionWithRows(int(state.range(0)));
     DataSet dataSet;
@@ -171,13 +187,15 @@ QString collectionWithFiles(int rows) {
         const QString path = root + dataSet.text(row, caminho).replace(u'\\', u'/');
         QDir().mkpath(QFileInfo(path).path());
         QFile file(path);
-        if (!file.open(QIODevice::WriteOnly) || file.write("FWS\x0a\x15\x00\x00\x00", 8) != 8)
+        // The smallest movie the player reads: header, empty frame rectangle, rate, count, End tag.
+        static const QByteArray movie("FWS\x0a\x0f\x00\x00\x00\x00\x00\x0c\x01\x00\x00\x00", 15);
+        if (!file.open(QIODevice::WriteOnly) || file.write(movie) != movie.size())
             qFatal("cannot write an activity file");
     }
     return roots.emplace(rows, root).first->second;
 }
 
-// The report reads the catalogue and looks up every row's file.
+// The report reads the catalogue, looks up every row's file and reads every movie.
 void BM_CheckReport(benchmark::State& state) {
     const QString root = collectionWithFiles(int(state.range(0)));
     const ProgramHost host = ProgramHost::current();
@@ -192,6 +210,7 @@ void BM_CheckReport(benchmark::State& state) {
 
 BENCHMARK(BM_BareParse)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Query)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadPacket)->Args({100000, 0})->Args({100000, 1})->Unit(benchmark::kMillisecond);
 // Second argument: 0 a description text, 1 a code (an integer text).
 BENCHMARK(BM_Search)
     ->Args({100000, 0})

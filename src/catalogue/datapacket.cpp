@@ -337,7 +337,7 @@ std::optional<QDate> packetDate(std::string_view text) {
     return date;
 }
 
-// hh:mm:ss with optional milliseconds written straight after the seconds ("01:05:03000").
+// hh:mm:ss, with or without milliseconds written straight after the seconds ("01:05:03000").
 std::optional<QTime> packetTime(std::string_view text) {
     if (text.size() < 8 || text[2] != ':' || text[5] != ':')
         return std::nullopt;
@@ -407,13 +407,16 @@ std::optional<QString> typedValueText(FieldKind kind, std::string_view text) {
             return time->toString(u"hh:mm:ss");
         return std::nullopt;
     case FieldKind::DateTime: {
+        // The data set writes a date and a time joined by "T", and a midnight as the date alone.
         const std::size_t t = text.find('T');
-        if (t == std::string_view::npos)
-            return std::nullopt;
         const auto date = packetDate(text.substr(0, t));
-        const auto time = packetTime(text.substr(t + 1));
+        const auto time =
+            t == std::string_view::npos ? std::optional<QTime>(QTime(0, 0)) : packetTime(text.substr(t + 1));
         if (!date || !time)
             return std::nullopt;
+        // Shown as the data set shows it: the time is left out at midnight exactly.
+        if (time->msecsSinceStartOfDay() == 0)
+            return date->toString(u"dd/MM/yyyy");
         return date->toString(u"dd/MM/yyyy") + QLatin1Char(' ') + time->toString(u"hh:mm:ss");
     }
     case FieldKind::Text:
@@ -423,8 +426,16 @@ std::optional<QString> typedValueText(FieldKind kind, std::string_view text) {
     return std::nullopt;
 }
 
+// UTF-8 text from the parser as UTF-16, all of it: a U+FEFF at the start is a character of the
+// value (QString::fromUtf8 would drop it as a byte order mark, the one-pass reader keeps it).
+QString textOf(const char* text) {
+    QStringDecoder decoder(QStringConverter::Utf8,
+                           QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
+    return decoder(QByteArrayView(text, qsizetype(std::strlen(text))));
+}
+
 QString shortened(const char* text) {
-    QString value = QString::fromUtf8(text);
+    QString value = textOf(text);
     if (value.size() > 40)
         value = value.left(40) + QStringLiteral("...");
     return value;
@@ -511,7 +522,7 @@ private:
             const pugi::xml_attribute name = field.attribute("attrname");
             if (!name || !*name.value())
                 return QStringLiteral("Field %1 of the field list has no name (attrname)").arg(position);
-            def.name = QString::fromUtf8(name.value());
+            def.name = textOf(name.value());
             const QString folded = def.name.toCaseFolded();
             if (m_foldedNames.contains(folded))
                 return QStringLiteral("The field list names the field '%1' twice").arg(def.name);
@@ -520,8 +531,8 @@ private:
             const pugi::xml_attribute type = field.attribute("fieldtype");
             if (!type)
                 return QStringLiteral("Field '%1' has no type (fieldtype)").arg(def.name);
-            def.typeName = QString::fromUtf8(type.value());
-            def.subtype = QString::fromUtf8(field.attribute("SUBTYPE").value());
+            def.typeName = textOf(type.value());
+            def.subtype = textOf(field.attribute("SUBTYPE").value());
             def.width = field.attribute("WIDTH").as_int();
             def.kind = fieldKindOf(def.typeName, def.subtype);
             m_table.m_fields.push_back(std::move(def));
@@ -544,7 +555,7 @@ private:
         if (const auto exact = m_exactNames.find(name); exact != m_exactNames.end())
             found = exact->second;
         else
-            found = m_foldedNames.value(QString::fromUtf8(name).toCaseFolded(), -1);
+            found = m_foldedNames.value(textOf(name).toCaseFolded(), -1);
         m_lastFieldAt[position] = found;
         return found;
     }

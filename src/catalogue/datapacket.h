@@ -21,8 +21,8 @@ enum class FieldKind {
     Fixed,    // fixed (BCD), kept as written
     Boolean,  // TRUE / FALSE
     Date,     // 19960615
-    Time,     // 01:05:03000
-    DateTime, // 19950202T01:05:03000
+    Time,     // 01:05:03000 or 01:05:03
+    DateTime, // 19950202T01:05:03000, 19950202T01:05:03, or 19950202 for a midnight
     Skipped,  // binary blobs and nested data sets: no value is kept
 };
 

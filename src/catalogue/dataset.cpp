@@ -56,9 +56,27 @@ double numberOf(QStringView text) {
 constexpr int kRowsAhead = 8;
 
 // A row's place in the index "discip" is cod_disp, then cod_web. Each key is summed up in
-// 64-bit ranks taken out of the rows once, so that sorting compares integers: a numeric key's one
-// rank orders as its value, a text's two ranks as its first eight units; nulls rank 0, first. Only
-// texts whose ranks tie are compared in full. Equal keys keep the file's order.
+// 64-bit ranks taken out of the rows once, so that sorting compares integers: an integer key's two
+// ranks order as its exact value (sign, then the value), another number's one rank as its value,
+// a text's two ranks as its first eight units; nulls rank 0, first. Only texts whose ranks tie are
+// compared in full. Equal keys keep the file's order.
+
+// How the index compares a key field.
+enum class KeyKind { Integer, Number, Text };
+
+// The two ranks of an integer as the reader writes it ("-12", "18446744073709551615"): 1 for a
+// negative value and 2 for another, then the value's bits, moved for negatives so that they
+// order too. Integers of 64 bits do not all fit a double, so they are never read as one.
+std::pair<std::uint64_t, std::uint64_t> integerRanks(QStringView text) {
+    const bool negative = !text.isEmpty() && text[0] == u'-';
+    std::uint64_t magnitude = 0;
+    for (qsizetype at = negative ? 1 : 0; at < text.size(); ++at)
+        magnitude = magnitude * 10 + std::uint64_t(text[at].unicode() - u'0');
+    if (!negative)
+        return {2, magnitude};
+    // -magnitude as a 64-bit value, shifted so that -2^63 ranks 0 and -1 ranks 2^63 - 1.
+    return {1, (std::uint64_t(0) - magnitude) ^ (std::uint64_t(1) << 63)};
+}
 
 // The rank of a number: its bits, flipped so that unsigned order is numeric order; never 0.
 std::uint64_t numberRank(double value) {
@@ -191,16 +209,24 @@ bool DataSet::buildIndex() {
     const std::size_t rows = std::size_t(table.rowCount());
     const QString names[2] = {QStringLiteral("cod_disp"), QStringLiteral("cod_web")};
     int fields[2];
+    KeyKind kinds[2];
     bool numeric[2];
     for (int k = 0; k < 2; ++k) {
         fields[k] = table.fieldIndex(names[k]);
         if (fields[k] < 0)
             return fail(QStringLiteral("Field '%1' not found").arg(names[k]));
-        numeric[k] = table.fields()[std::size_t(fields[k])].isNumeric();
+        const FieldDef& def = table.fields()[std::size_t(fields[k])];
+        kinds[k] = def.kind == FieldKind::Integer ? KeyKind::Integer
+                   : def.isNumeric()              ? KeyKind::Number
+                                                  : KeyKind::Text;
+        numeric[k] = kinds[k] != KeyKind::Text;
     }
-    // The ranks, most significant first: one for a numeric key, two for a text, read in one pass
-    // over the rows.
-    std::vector<std::vector<std::uint64_t>> ranks(std::size_t((numeric[0] ? 1 : 2) + (numeric[1] ? 1 : 2)),
+    // The ranks, most significant first: one for a number that is not an integer, two for an
+    // integer or a text, read in one pass over the rows.
+    const auto wordsOf = [](KeyKind kind) {
+        return kind == KeyKind::Number ? 1 : 2;
+    };
+    std::vector<std::vector<std::uint64_t>> ranks(std::size_t(wordsOf(kinds[0]) + wordsOf(kinds[1])),
                                                   std::vector<std::uint64_t>(rows));
     // Whether texts of equal ranks can differ: only when one is longer than eight units or holds
     // a U+0000 (whose rank is that of a shorter text), or when there are both nulls and empty
@@ -215,7 +241,11 @@ bool DataSet::buildIndex() {
         for (int k = 0; k < 2; ++k) {
             const bool null = table.isNull(int(row), fields[k]);
             const QStringView value = table.text(int(row), fields[k]);
-            if (numeric[k]) {
+            if (kinds[k] == KeyKind::Integer) {
+                const auto [sign, bits] = null ? std::pair<std::uint64_t, std::uint64_t>() : integerRanks(value);
+                ranks[word++][row] = sign;
+                ranks[word++][row] = bits;
+            } else if (kinds[k] == KeyKind::Number) {
                 ranks[word++][row] = null ? 0 : numberRank(numberOf(value));
             } else {
                 ranks[word++][row] = null ? 0 : textRank(value, 0);
@@ -258,7 +288,7 @@ bool DataSet::buildIndex() {
     const auto at = [this](std::size_t position) {
         return m_order.begin() + std::ptrdiff_t(position);
     };
-    const std::size_t firstWords = numeric[0] ? 1 : 2;
+    const std::size_t firstWords = std::size_t(wordsOf(kinds[0]));
     for (std::size_t start = 0; start < rows;) {
         // Rows of equal cod_disp ranks. When their cod_disp texts differ, the stretch is sorted
         // on the full keys; else only stretches of equal cod_web ranks can be out of order.

@@ -1,5 +1,7 @@
 #include "packetfiles.h"
 #include "support/printers.h"
+#include "swfwriter/actionbytes.h"
+#include "swfwriter/swfwriter.h"
 
 #include <QProcess>
 #include <QTemporaryDir>
@@ -30,6 +32,14 @@ Report runReport(const QString& collection) {
             process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1};
 }
 
+// A small movie whose first frame runs the actions.
+QByteArray movie(const swf::ActionBytes& actions = {}, int version = 8) {
+    swf::Writer writer(100, 100, 12, version);
+    writer.writeTag(swf::TagDoAction, actions.doActionBody());
+    writer.showFrame();
+    return writer.finish();
+}
+
 QByteArray row(const char* web, const char* serie, const char* disciplina, const char* descricao,
                const char* caminho, const char* executavel = "N") {
     return QByteArray("<ROW cod_disp=\"1\" cod_web=\"") + web + "\" serie=\"" + serie + "\" disciplina=\"" +
@@ -46,9 +56,9 @@ protected:
                                       "4ANO.swf",  "5ANO.swf",  "Ok.swf",     "Sair.swf",
                                       "efmat.swf", "efpor.swf", "efesso.swf", "efing.swf",
                                       "efcie.swf", "efinf.swf", "Voltar.swf", "aguarde_f1.swf"};
-        for (const char* movie : movies)
-            ASSERT_TRUE(writeFile(root + QStringLiteral("/config/") + QString::fromLatin1(movie), "FWS"));
-        ASSERT_TRUE(writeFile(root + QStringLiteral("/atividades/a1.swf"), "FWS"));
+        for (const char* name : movies)
+            ASSERT_TRUE(writeFile(root + QStringLiteral("/config/") + QString::fromLatin1(name), movie()));
+        ASSERT_TRUE(writeFile(root + QStringLiteral("/atividades/a1.swf"), movie()));
         ASSERT_TRUE(writeFile(
             root + QStringLiteral("/config/dorvi.xml"),
             dataPacket(catalogueFields(), row("10", "3A", "Geografia", "Mapas", "\\atividades\\a1.swf"))));
@@ -70,10 +80,10 @@ TEST_F(CheckReportTest, CleanCollectionPassesWithItsCounts) {
 TEST_F(CheckReportTest, ReportsEveryKindOfFinding) {
     ASSERT_TRUE(QFile::remove(root + QStringLiteral("/config/Sair.swf")));
     ASSERT_TRUE(QFile::rename(root + QStringLiteral("/config/Ok.swf"), root + QStringLiteral("/config/OK.SWF")));
-    ASSERT_TRUE(writeFile(root + QStringLiteral("/Jogos/Caixa.SWF"), "FWS"));
+    ASSERT_TRUE(writeFile(root + QStringLiteral("/Jogos/Caixa.SWF"), movie()));
     ASSERT_TRUE(writeFile(root + QStringLiteral("/programas/jogo.exe"), "MZ"));
     ASSERT_TRUE(writeFile(root + QStringLiteral("/programas/jogo.sh"), "#!/bin/sh\n"));
-    ASSERT_TRUE(writeFile(m_dir.path() + QStringLiteral("/fora.swf"), "FWS"));
+    ASSERT_TRUE(writeFile(m_dir.path() + QStringLiteral("/fora.swf"), movie()));
     const QByteArray rows = row("10", "3A", "Geografia", "Mapas", "\\atividades\\a1.swf") +
                             row("11", "3A", "Geografia", "Sem arquivo", "\\atividades\\falta.swf") +
                             row("12", "3A", "Hist\xF3ria", "Caixa", "\\jogos\\caixa.swf") +
@@ -110,6 +120,77 @@ TEST_F(CheckReportTest, ReportsEveryKindOfFinding) {
             "Linhas de Inglês no 1º ou 2º ano (o menu não oferece Inglês) (1)\n  16  Cedo  série \"1A\"\n"),
         QStringLiteral(
             "(a pesquisa por código só acha o primeiro) (1)\n  10  Repetido  repete a linha de \"Mapas\"\n"),
+    };
+    for (const QString& part : expected)
+        EXPECT_TRUE(report.text.contains(part)) << part.toStdString() << "\n---\n" << report.text.toStdString();
+}
+
+// Inside the movies: movies the player cannot read, and the parts a movie loads, each finding
+// naming the row, the movie and the part.
+TEST_F(CheckReportTest, LooksInsideTheMovies) {
+    using swf::ActionBytes;
+    // Loads a missing part, a part written with "\" in another letter case, a part outside the
+    // collection, and a part movie that itself loads a missing file.
+    const QByteArray loader = movie(ActionBytes()
+                                        .constantPool({u"sons\\Vento.MP3"_qs, u"s"_qs, u"loadSound"_qs})
+                                        .pushText(u"partes/falta.swf"_qs)
+                                        .pushText(u"_level1"_qs)
+                                        .getUrl2(0)
+                                        .pushConstant(0)
+                                        .pushInteger(1)
+                                        .pushConstant(1)
+                                        .action(swf::ActionCodeGetVariable)
+                                        .pushConstant(2)
+                                        .action(swf::ActionCodeCallMethod)
+                                        .pushText(u"../../fora.xml"_qs)
+                                        .pushText(u"_level0"_qs)
+                                        .getUrl2(0x80)
+                                        .pushText(u"partes/fase1.swf?x=1"_qs)
+                                        .pushText(u"tela"_qs)
+                                        .getUrl2(0x40));
+    ASSERT_TRUE(writeFile(root + QStringLiteral("/atividades/carrega.swf"), loader));
+    ASSERT_TRUE(writeFile(root + QStringLiteral("/atividades/sons/vento.mp3"), "ID3"));
+    ASSERT_TRUE(writeFile(root + QStringLiteral("/atividades/partes/fase1.swf"),
+                          movie(ActionBytes().getUrl(u"dados.txt"_qs, u"_level0"_qs))));
+    const QByteArray plain = movie(ActionBytes().getUrl(u"a.swf"_qs, u"_level1"_qs));
+    ASSERT_TRUE(
+        writeFile(root + QStringLiteral("/atividades/cortado.swf"), swf::compressMovie(plain, 'C').chopped(20)));
+    swf::Writer as3(100, 100, 12, 9);
+    as3.writeTag(swf::TagCodeDoAbc, QByteArray("\x01\x00\x00\x00\x00\x10\x00\x2e\x00", 9));
+    ASSERT_TRUE(writeFile(root + QStringLiteral("/atividades/as3.swf"), as3.finish()));
+    ASSERT_TRUE(writeFile(root + QStringLiteral("/atividades/pagina.swf"), "<html>"));
+    ASSERT_TRUE(writeFile(root + QStringLiteral("/config/Ok.swf"), swf::compressMovie(movie(), 'Z')));
+    const QByteArray rows = row("10", "3A", "Geografia", "Mapas", "\\atividades\\a1.swf") +
+                            row("20", "3A", "Geografia", "Carrega", "\\atividades\\carrega.swf") +
+                            row("21", "3A", "Geografia", "Cortado", "\\atividades\\cortado.swf") +
+                            row("22", "3A", "Geografia", "Novo", "\\atividades\\as3.swf") +
+                            row("23", "3A", "Geografia", "Pagina", "\\atividades\\pagina.swf") +
+                            row("24", "4A", "Geografia", "De novo", "\\ATIVIDADES\\CORTADO.SWF");
+    ASSERT_TRUE(writeFile(root + QStringLiteral("/config/dorvi.xml"), dataPacket(catalogueFields(), rows)));
+
+    const Report report = runReport(root);
+    EXPECT_EQ(report.exitCode, 1);
+    const QStringList expected = {
+        QStringLiteral("== Problemas que uma criança encontraria: 6 =="),
+        QStringLiteral(
+            "Filmes que o player não consegue ler (3)\n"
+            "  21  Cortado  \"\\atividades\\cortado.swf\": o arquivo está cortado: o conteúdo comprimido "
+            "(zlib) para no meio, com "),
+        QStringLiteral("  23  Pagina  \"\\atividades\\pagina.swf\": não é um filme Flash\n"
+                       "  24  De novo  \"\\ATIVIDADES\\CORTADO.SWF\": o arquivo está cortado"),
+        QStringLiteral("Partes que os filmes carregam e que faltam (2)\n"
+                       "  20  Carrega  \"\\atividades\\carrega.swf\" carrega \"partes/falta.swf\"\n"
+                       "  20  Carrega  \"\\atividades\\partes\\fase1.swf\" carrega \"dados.txt\"\n"),
+        QStringLiteral("Partes que os filmes carregam de fora da coleção (1)\n"
+                       "  20  Carrega  \"\\atividades\\carrega.swf\" carrega \"../../fora.xml\"\n"),
+        QStringLiteral("== Avisos: 2 =="),
+        QStringLiteral("Partes carregadas encontradas só com outra caixa de letras (renomeie) (1)\n"
+                       "  20  Carrega  \"\\atividades\\carrega.swf\" carrega \"sons\\Vento.MP3\", que está em ") +
+            root + QStringLiteral("/atividades/sons/vento.mp3\n"),
+        QStringLiteral("== Filmes lidos: 22 ("),
+        QStringLiteral("Filmes por versão do SWF: versão 8: 20; versão 9: 1\n"),
+        QStringLiteral("Filmes feitos para ActionScript 3 (podem não funcionar todos) (1)\n"
+                       "  22  Novo  \"\\atividades\\as3.swf\"\n"),
     };
     for (const QString& part : expected)
         EXPECT_TRUE(report.text.contains(part)) << part.toStdString() << "\n---\n" << report.text.toStdString();

@@ -85,8 +85,10 @@ TEST(DataPacketReader, ReadsWrittenPacketsInOnePassAsTheXmlParserDoes) {
              typed,
              R"(<ROW cod_disp="012" cod_web="" u="4294967295" r="12.5" x="-12.50" b="TRUE" )"
              R"(d="19960615" t="01:05:03000" dt="19950202T01:05:03000" blob="DEADBEEF" memo="l1&#013;&#010;l2"/>)"
-             R"(<ROW cod_disp="+7" u="" b="false" r="1e3"/>)"),
-         2},
+             R"(<ROW cod_disp="+7" u="" b="false" r="1e3"/>)"
+             R"(<ROW b="True" r="-1.5E-20" x="+.5" t="23:59:59" dt="19881228"/>)"
+             R"(<ROW dt="19880503T12:00:00000"/><ROW dt="19880418T00:00:00"/><ROW dt=""/>)"),
+         6},
         {"a change log, RowState after the values too",
          dataPacket(fields,
                     R"(<ROW cod_disp="1" cod_web="plain"/><ROW RowState="1" cod_disp="2"/>)"
@@ -123,6 +125,10 @@ TEST(DataPacketReader, ReadsWrittenPacketsInOnePassAsTheXmlParserDoes) {
         {"no rows", dataPacket(fields, ""), 0},
         {"no ROWDATA",
          R"(<DATAPACKET><METADATA><FIELDS><FIELD attrname="a" fieldtype="i4"/></FIELDS></METADATA></DATAPACKET>)",
+         0},
+        {"a field type that is a byte order mark (found by the fuzzer)",
+         "<DATAPACKET><METADATA><FIELDS><FIELD attrname=\"y\" fieldtype=\"\xEF\xBB\xBF\"/></FIELDS></METADATA>"
+         "</DATAPACKET>",
          0},
         {"a second ROWDATA is not read",
          dataPacket(fields, R"(<ROW cod_disp="1"/>)")

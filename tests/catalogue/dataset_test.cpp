@@ -100,7 +100,24 @@ TEST_F(DataSetTest, ReadsEveryFieldTypeAsText) {
         {R"(fieldtype="boolean")", "FALSE", QStringLiteral("False")},
         {R"(fieldtype="date")", "19960615", QStringLiteral("15/06/1996")},
         {R"(fieldtype="time")", "01:05:03000", QStringLiteral("01:05:03")},
+        {R"(fieldtype="boolean")", "true", QStringLiteral("True")},
+        {R"(fieldtype="boolean")", "False", QStringLiteral("False")},
+        {R"(fieldtype="r8")", "1.5E20", QStringLiteral("1.5e+20")},
+        {R"(fieldtype="r8")", "-2.5e-3", QStringLiteral("-0.0025")},
+        {R"(fieldtype="fixedFMT" DECIMALS="2" WIDTH="10")", "-0.50", QStringLiteral("-0.50")},
+        {R"(fieldtype="time")", "01:05:03", QStringLiteral("01:05:03")},
+        {R"(fieldtype="time")", "00:00:00000", QStringLiteral("00:00:00")},
+        // Date-times with and without milliseconds, and a midnight written as the date alone,
+        // which the data set shows without a time.
         {R"(fieldtype="dateTime")", "19950202T01:05:03000", QStringLiteral("02/02/1995 01:05:03")},
+        {R"(fieldtype="dateTime")", "19950202T01:05:03", QStringLiteral("02/02/1995 01:05:03")},
+        {R"(fieldtype="dateTime")", "19881228", QStringLiteral("28/12/1988")},
+        {R"(fieldtype="dateTime")", "19881228T00:00:00000", QStringLiteral("28/12/1988")},
+        {R"(fieldtype="dateTime")", "19881228T00:00:00001", QStringLiteral("28/12/1988 00:00:00")},
+        {R"(fieldtype="SQLdateTime")", "19880418", QStringLiteral("18/04/1988")},
+        {R"(fieldtype="SQLdateTime")", "19880503T12:00:00000", QStringLiteral("03/05/1988 12:00:00")},
+        {R"(fieldtype="SQLdateTime")", "19880503T12:00:00", QStringLiteral("03/05/1988 12:00:00")},
+        {R"(fieldtype="dateTime")", "", QString()},
         {R"(fieldtype="bin.hex" SUBTYPE="Binary" WIDTH="4")", "DEADBEEF", QString()},
         {R"(fieldtype="i4")", "", QString()},
     };
@@ -186,6 +203,46 @@ TEST_F(DataSetTest, OrdersRowsByTheDiscipIndex) {
     ASSERT_TRUE(
         openWith(dataPacket(numeric, R"(<ROW cod_disp="1" cod_web="120"/><ROW cod_disp="1" cod_web="13"/>)")));
     EXPECT_EQ(dataSet.text(0, 1), QStringLiteral("13"));
+}
+
+// 64-bit integer keys order by their exact values, also where a double could not tell them apart.
+TEST_F(DataSetTest, OrdersSixtyFourBitKeysExactly) {
+    struct Case {
+        const char* type;
+        std::vector<const char*> inFileOrder;
+        std::vector<const char*> expected;
+    };
+    const std::vector<Case> cases = {
+        {"i8", {"9007199254740993", "9007199254740992"}, {"9007199254740992", "9007199254740993"}},
+        {"i8",
+         {"9223372036854775807", "-9223372036854775807", "0", "-9223372036854775808", "-1", "9223372036854775806"},
+         {"-9223372036854775808", "-9223372036854775807", "-1", "0", "9223372036854775806",
+          "9223372036854775807"}},
+        {"ui8",
+         {"18446744073709551615", "18446744073709551614", "9223372036854775808"},
+         {"9223372036854775808", "18446744073709551614", "18446744073709551615"}},
+    };
+    for (const Case& c : cases) {
+        for (const char* key : {"cod_disp", "cod_web"}) {
+            SCOPED_TRACE(std::string(c.type) + " " + key);
+            const bool first = std::strcmp(key, "cod_disp") == 0;
+            const QByteArray fields =
+                "<FIELD attrname=\"cod_disp\" fieldtype=\"" + QByteArray(first ? c.type : "i4") +
+                "\"/><FIELD attrname=\"cod_web\" fieldtype=\"" + QByteArray(first ? "i4" : c.type) + "\"/>";
+            QByteArray rows;
+            for (const char* value : c.inFileOrder)
+                rows += "<ROW " + QByteArray(first ? "cod_web=\"1\" cod_disp" : "cod_disp=\"1\" cod_web") + "=\"" +
+                        value + "\"/>";
+            ASSERT_TRUE(openWith(dataPacket(fields, rows))) << dataSet.errorString().toStdString();
+            QStringList order;
+            for (int row = 0; row < dataSet.visibleRowCount(); ++row)
+                order << dataSet.text(row, dataSet.fieldIndex(QString::fromLatin1(key)));
+            QStringList expected;
+            for (const char* value : c.expected)
+                expected << QString::fromLatin1(value);
+            EXPECT_EQ(order, expected);
+        }
+    }
 }
 
 // The index on thousands of rows whose keys tie often: numbers of either sign, nulls, empty texts,
@@ -360,6 +417,21 @@ TEST_F(DataSetTest, ReportsBrokenFiles) {
         {"bad date", dataPacket(R"(<FIELD attrname="d" fieldtype="date"/>)", R"(<ROW d="19961315"/>)"),
          QStringLiteral(
              "cdxtb: Cannot read '%1': Row 1 has an invalid value '19961315' for the field 'd' (date)")},
+        {"date-time with a cut time",
+         dataPacket(R"(<FIELD attrname="HireDate" fieldtype="dateTime"/>)",
+                    R"(<ROW HireDate="19880418"/><ROW HireDate="19880503T12:00"/>)"),
+         QStringLiteral("cdxtb: Cannot read '%1': Row 2 has an invalid value '19880503T12:00' for the field "
+                        "'HireDate' (dateTime)")},
+        {"date-time with a T and no time",
+         dataPacket(R"(<FIELD attrname="HireDate" fieldtype="SQLdateTime"/>)", R"(<ROW HireDate="19881228T"/>)"),
+         QStringLiteral("cdxtb: Cannot read '%1': Row 1 has an invalid value '19881228T' for the field "
+                        "'HireDate' (SQLdateTime)")},
+        {"date-time in dashes",
+         dataPacket(R"(<FIELD attrname="HireDate" fieldtype="dateTime"/>)", R"(<ROW HireDate="1988-12-28"/>)"),
+         QStringLiteral("cdxtb: Cannot read '%1': Row 1 has an invalid value '1988-12-28' for the field "
+                        "'HireDate' (dateTime)")},
+        {"time without seconds", dataPacket(R"(<FIELD attrname="t" fieldtype="time"/>)", R"(<ROW t="12:00"/>)"),
+         QStringLiteral("cdxtb: Cannot read '%1': Row 1 has an invalid value '12:00' for the field 't' (time)")},
         {"UTF-8 declared, other bytes",
          "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<DATAPACKET a=\"Matem\xE1tica\"/>",
          QStringLiteral(

@@ -4,8 +4,15 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 
 #include <cstdio>
+
+#if defined(Q_OS_WIN)
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -16,6 +23,55 @@ int usageError(const QString& message) {
                  "[--radio] [--search TEXT]... [COLLECTION]\n");
     return 2;
 }
+
+bool isTerminal(std::FILE* stream) {
+#if defined(Q_OS_WIN)
+    return _isatty(_fileno(stream)) != 0;
+#else
+    return isatty(fileno(stream)) != 0;
+#endif
+}
+
+// "lendo filmes: N de M" on one line of the terminal, rewritten in place, once the run has taken
+// more than a second; nothing at all when the output or the errors do not go to a terminal.
+class ProgressLine {
+public:
+    ProgressLine()
+        : m_terminal(isTerminal(stdout) && isTerminal(stderr)) {
+        m_clock.start();
+    }
+
+    lancador::MovieProgress callback() {
+        if (!m_terminal)
+            return {};
+        return [this](int read, int total) {
+            show(read, total);
+        };
+    }
+
+    void clear() {
+        if (m_shown)
+            std::fputs("\r\033[K", stderr);
+        m_shown = false;
+    }
+
+private:
+    void show(int read, int total) {
+        if (m_clock.elapsed() < 1000 || (read == m_read && total == m_total))
+            return;
+        m_read = read;
+        m_total = total;
+        std::fprintf(stderr, "\rlendo filmes: %d de %d", read, total);
+        std::fflush(stderr);
+        m_shown = true;
+    }
+
+    bool m_terminal;
+    bool m_shown = false;
+    int m_read = -1;
+    int m_total = -1;
+    QElapsedTimer m_clock;
+};
 
 } // namespace
 
@@ -29,10 +85,15 @@ int main(int argc, char* argv[]) {
         "Checks a lancador collection.\n\n"
         "Without --list: reads the collection as the launcher does and reports, in Portuguese, what a child\n"
         "would run into (missing interface movies, a missing or unreadable catalogue, missing activity\n"
-        "files, paths that leave the collection, programs that cannot start) and what the technician\n"
-        "should know (files found only under another letter case, rows no menu reaches, repeated codes),\n"
-        "then the number of activities per year, discipline and kind. Exit status: 0 nothing fails for a\n"
-        "child, 1 something would, 2 the collection cannot be read.\n\n"
+        "files, paths that leave the collection, programs that cannot start, movies the player cannot read\n"
+        "because they are not Flash movies, are cut short or do not decompress, and files a movie loads by\n"
+        "a fixed name (loadMovie, loadSound, XML.load, ...) that are missing or lie outside the collection)\n"
+        "and what the technician should know (files and loaded parts found only under another letter case,\n"
+        "rows no menu reaches, repeated codes), then the movies read per SWF version, those made for\n"
+        "ActionScript 3 (they may not all work), and the number of activities per year, discipline and\n"
+        "kind. Every movie is read once; on a terminal, a run of more than a second shows how many have\n"
+        "been read. Exit status: 0 nothing fails for a child, 1 something would, 2 the collection cannot be\n"
+        "read.\n\n"
         "With --list: prints what the activity list shows for a year, discipline and kind, one\n"
         "row<TAB>cod_web<TAB>disciplina<TAB>descricao<TAB>categoria<TAB>caminho<TAB>executavel line per row, "
         "then\n"
@@ -77,8 +138,11 @@ int main(int argc, char* argv[]) {
         if (parser.isSet(year) || parser.isSet(discipline) || parser.isSet(kind) || parser.isSet(radio) ||
             parser.isSet(search))
             return usageError(QStringLiteral("--year, --discipline, --kind, --radio and --search go with --list"));
-        const lancador::ReportOutput report = lancador::runCollectionReport(
-            positional.isEmpty() ? QStringLiteral(".") : positional.first(), lancador::ProgramHost::current());
+        ProgressLine progress;
+        const lancador::ReportOutput report =
+            lancador::runCollectionReport(positional.isEmpty() ? QStringLiteral(".") : positional.first(),
+                                          lancador::ProgramHost::current(), progress.callback());
+        progress.clear();
         std::fwrite(report.text.constData(), 1, std::size_t(report.text.size()), stdout);
         return report.exitCode;
     }

@@ -1,5 +1,7 @@
 #include "report.h"
 
+#include "moviecheck.h"
+
 #include "catalogue/activitylauncher.h"
 #include "catalogue/catalogue.h"
 #include "catalogue/dataset.h"
@@ -9,7 +11,9 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
+#include <QLocale>
 #include <QMap>
+#include <QSet>
 
 #include <vector>
 
@@ -96,9 +100,71 @@ QString oneLine(QString text) {
     return text;
 }
 
+// A movie the collection uses, and who uses it: a catalogue row or the windows.
+struct MovieUser {
+    QString what;      // the row, or the interface movie's name
+    QString shownPath; // the path as the catalogue (or the windows) write it
+    QString localPath; // where it is on disk
+};
+
+// What was found inside the movie a row or a window uses, and inside the movie parts it loads.
+void addMovieFindings(const MovieCheck& check, const QString& root, const MovieUser& user, FindingGroups& problems,
+                      FindingGroups& warnings, FindingGroups& notes) {
+    struct Step {
+        QString localPath;
+        QString shown;
+    };
+    std::vector<Step> steps = {{user.localPath, user.shownPath}};
+    QSet<const MovieCheck::Movie*> seen;
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        const MovieCheck::Movie* movie = check.movie(steps[i].localPath);
+        if (!movie || seen.contains(movie))
+            continue;
+        seen.insert(movie);
+        const QString shown = QStringLiteral("\"%1\"").arg(steps[i].shown);
+        const MovieScan& scan = movie->scan;
+        if (!scan.readable())
+            problems.add(QStringLiteral("Filmes que o player não consegue ler"),
+                         {user.what, QStringLiteral("%1: %2").arg(shown, scan.problem)});
+        if (scan.extraBytes > 0)
+            warnings.add(
+                QStringLiteral("Filmes com bytes além do tamanho que o cabeçalho declara (o player os ignora)"),
+                {user.what, QStringLiteral("%1: %2 bytes a mais").arg(shown).arg(scan.extraBytes)});
+        if (scan.actionScript3)
+            notes.add(QStringLiteral("Filmes feitos para ActionScript 3 (podem não funcionar todos)"),
+                      {user.what, shown});
+        for (const MovieCheck::Part& part : movie->parts) {
+            const QString loads = QStringLiteral("%1 carrega \"%2\"").arg(shown, oneLine(part.url));
+            switch (part.match) {
+            case MovieCheck::Part::Match::Missing:
+                problems.add(QStringLiteral("Partes que os filmes carregam e que faltam"), {user.what, loads});
+                break;
+            case MovieCheck::Part::Match::Outside:
+                problems.add(QStringLiteral("Partes que os filmes carregam de fora da coleção"),
+                             {user.what, loads});
+                break;
+            case MovieCheck::Part::Match::OtherCase:
+                warnings.add(
+                    QStringLiteral("Partes carregadas encontradas só com outra caixa de letras (renomeie)"),
+                    {user.what, QStringLiteral("%1, que está em %2").arg(loads, part.localPath)});
+                break;
+            case MovieCheck::Part::Match::Exact:
+                break;
+            }
+            if (!part.localPath.isEmpty()) {
+                // A movie part: named from the collection's root, as the catalogue names files.
+                QString fromRoot = part.localPath.mid(root.size());
+                fromRoot.replace(QLatin1Char('/'), QLatin1Char('\\'));
+                steps.push_back({part.localPath, fromRoot});
+            }
+        }
+    }
+}
+
 } // namespace
 
-ReportOutput runCollectionReport(const QString& collection, const ProgramHost& host) {
+ReportOutput runCollectionReport(const QString& collection, const ProgramHost& host,
+                                 const MovieProgress& progress) {
     ReportOutput output;
     QString out;
     const QString root = QDir::toNativeSeparators(QDir(collection).absolutePath());
@@ -113,6 +179,8 @@ ReportOutput runCollectionReport(const QString& collection, const ProgramHost& h
     const PathResolver resolver(folders.baseDir);
     FindingGroups problems;
     FindingGroups warnings;
+    FindingGroups notes;
+    std::vector<MovieUser> movieUsers;
 
     for (const char* name : kInterfaceMovies) {
         const QString movie = QString::fromUtf8(name);
@@ -122,6 +190,8 @@ ReportOutput runCollectionReport(const QString& collection, const ProgramHost& h
         else if (found.match == PathResolver::Match::OtherCase)
             warnings.add(QStringLiteral("Filmes de interface com outra caixa de letras (renomeie)"),
                          {movie, QStringLiteral("está em %1").arg(found.localPath)});
+        if (found.found())
+            movieUsers.push_back({movie, QStringLiteral("config\\") + movie, found.localPath});
     }
 
     DataSet dataSet;
@@ -217,14 +287,37 @@ ReportOutput runCollectionReport(const QString& collection, const ProgramHost& h
                 if (!start.canStart())
                     problems.add(QStringLiteral("Programas que não podem ser iniciados neste sistema"),
                                  {what, QStringLiteral("%1: %2").arg(shownPath, start.failure)});
+            } else {
+                movieUsers.push_back({what, oneLine(caminho), found.localPath});
             }
         }
     }
+
+    // Inside the movies: each distinct file read once, findings told for every row that uses it.
+    MovieCheck movies(resolver);
+    for (const MovieUser& user : movieUsers)
+        movies.add(user.localPath);
+    movies.run(progress);
+    for (const MovieUser& user : movieUsers)
+        addMovieFindings(movies, resolver.root(), user, problems, warnings, notes);
 
     out += QStringLiteral("\n== Problemas que uma criança encontraria: %1 ==\n").arg(problems.count());
     problems.write(out);
     out += QStringLiteral("\n== Avisos: %1 ==\n").arg(warnings.count());
     warnings.write(out);
+
+    const QLocale brazil(QLocale::Portuguese, QLocale::Brazil);
+    out += QStringLiteral("\n== Filmes lidos: %1 (%2 MB) ==\n")
+               .arg(movies.moviesRead())
+               .arg(brazil.toString(double(movies.bytesRead()) / 1e6, 'f', 1));
+    if (movies.moviesRead() > 0) {
+        QStringList versions;
+        const QMap<int, int> perVersion = movies.versions();
+        for (auto version = perVersion.cbegin(); version != perVersion.cend(); ++version)
+            versions << QStringLiteral("versão %1: %2").arg(version.key()).arg(version.value());
+        out += QStringLiteral("Filmes por versão do SWF: %1\n").arg(versions.join(QStringLiteral("; ")));
+    }
+    notes.write(out);
 
     if (loaded) {
         out += QStringLiteral("\n== Atividades por ano e disciplina (aulas/exercícios) ==\n");

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "moviecheck.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -14,8 +16,10 @@ struct ReportOutput {
 };
 
 // Checks a collection the way the launcher reads it (the same path resolver and catalogue engine)
-// and writes the technician's report: problems that a child would meet, warnings, and the count of
-// activities per year, discipline and kind.
-ReportOutput runCollectionReport(const QString& collection, const ProgramHost& host);
+// and writes the technician's report: problems that a child would meet, warnings, what was found
+// inside the movies, and the count of activities per year, discipline and kind. Every movie the
+// collection uses is read (see MovieCheck); `progress` hears how far that is.
+ReportOutput runCollectionReport(const QString& collection, const ProgramHost& host,
+                                 const MovieProgress& progress = {});
 
 } // namespace lancador

@@ -1,0 +1,164 @@
+#include "moviecheck.h"
+
+#include "platform/pathresolver.h"
+
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QThread>
+#include <QUrl>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+namespace lancador {
+
+namespace {
+
+// How often the progress is told while movies are read.
+constexpr std::chrono::milliseconds kProgressInterval(100);
+
+// Reads the files on all processors; progress is told from the calling thread.
+std::vector<MovieScan> scanFiles(const QStringList& files, int readBefore, const MovieProgress& progress) {
+    const int count = int(files.size());
+    std::vector<MovieScan> scans(std::size_t(files.size()));
+    std::atomic<int> next{0};
+    int done = 0;
+    std::mutex mutex;
+    std::condition_variable finished;
+    const int threadCount = std::clamp(QThread::idealThreadCount(), 1, std::max(1, count));
+    std::vector<std::thread> threads;
+    for (int t = 0; t < threadCount; ++t) {
+        threads.emplace_back([&] {
+            for (int i = next++; i < count; i = next++) {
+                scans[std::size_t(i)] = scanMovieFile(files[i]);
+                const std::lock_guard lock(mutex);
+                ++done;
+                finished.notify_one();
+            }
+        });
+    }
+    {
+        std::unique_lock lock(mutex);
+        while (done < count) {
+            finished.wait_for(lock, kProgressInterval);
+            if (progress) {
+                const int read = done;
+                lock.unlock();
+                progress(readBefore + read, readBefore + count);
+                lock.lock();
+            }
+        }
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    return scans;
+}
+
+} // namespace
+
+MovieCheck::MovieCheck(const PathResolver& resolver)
+    : m_resolver(resolver) {}
+
+QString MovieCheck::keyOf(const QString& localPath) const {
+    const QString canonical = QFileInfo(localPath).canonicalFilePath();
+    return canonical.isEmpty() ? localPath : canonical;
+}
+
+void MovieCheck::add(const QString& localPath) {
+    if (m_keys.contains(localPath))
+        return;
+    const QString key = keyOf(localPath);
+    m_keys.insert(localPath, key);
+    if (!m_movies.contains(key) && !m_pendingKeys.contains(key)) {
+        m_pendingKeys.insert(key);
+        m_pending.append(localPath);
+    }
+}
+
+void MovieCheck::run(const MovieProgress& progress) {
+    // In waves: the movies known, then the movie parts they load that were not read yet.
+    while (!m_pending.isEmpty()) {
+        const QStringList files = std::exchange(m_pending, {});
+        m_pendingKeys.clear();
+        const std::vector<MovieScan> scans = scanFiles(files, int(m_movies.size()), progress);
+        for (qsizetype i = 0; i < files.size(); ++i) {
+            Movie& movie = m_movies[m_keys.value(files[i])];
+            movie.scan = scans[std::size_t(i)];
+            m_bytesRead += QFileInfo(files[i]).size();
+            for (const QString& url : movie.scan.loads) {
+                Part part = resolvePart(files[i], url);
+                if (part.url.isEmpty())
+                    continue;
+                if (!part.localPath.isEmpty() &&
+                    part.localPath.endsWith(QStringLiteral(".swf"), Qt::CaseInsensitive))
+                    add(part.localPath);
+                movie.parts.push_back(std::move(part));
+            }
+        }
+    }
+}
+
+const MovieCheck::Movie* MovieCheck::movie(const QString& localPath) const {
+    const auto key = m_keys.constFind(localPath);
+    if (key == m_keys.cend())
+        return nullptr;
+    const auto found = m_movies.constFind(*key);
+    return found == m_movies.cend() ? nullptr : &*found;
+}
+
+QMap<int, int> MovieCheck::versions() const {
+    QMap<int, int> counts;
+    for (const Movie& movie : m_movies) {
+        if (movie.scan.compression != 0)
+            ++counts[movie.scan.version];
+    }
+    return counts;
+}
+
+MovieCheck::Part MovieCheck::resolvePart(const QString& movieLocalPath, const QString& url) const {
+    Part part;
+    // The file part of the URL: no query, no fragment, percent escapes decoded.
+    QString path = url;
+    const qsizetype end = path.indexOf(QRegularExpression(QStringLiteral("[?#]")));
+    if (end >= 0)
+        path.truncate(end);
+    if (path.contains(QLatin1Char('%')))
+        path = QUrl::fromPercentEncoding(path.toUtf8());
+    path.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    if (path.isEmpty())
+        return part;
+    // A URL with a scheme (http:, javascript:, FSCommand:) is not a file of the collection; a
+    // drive letter is.
+    static const QRegularExpression scheme(QStringLiteral("^[A-Za-z][A-Za-z0-9+.-]+:"));
+    if (scheme.match(path).hasMatch())
+        return part;
+    part.url = url;
+    if (path.startsWith(QLatin1Char('/')) || (path.size() >= 2 && path.at(1) == QLatin1Char(':'))) {
+        part.match = Part::Match::Outside; // the page's root or another disk, not the movie's folder
+        return part;
+    }
+    const PathResolver::Result found =
+        m_resolver.resolve(QFileInfo(movieLocalPath).path() + QLatin1Char('/') + path);
+    switch (found.match) {
+    case PathResolver::Match::Outside:
+        part.match = Part::Match::Outside;
+        break;
+    case PathResolver::Match::Missing:
+        part.match = Part::Match::Missing;
+        break;
+    case PathResolver::Match::Exact:
+    case PathResolver::Match::OtherCase:
+        if (!QFileInfo(found.localPath).isFile())
+            break; // a folder cannot be loaded
+        part.localPath = found.localPath;
+        part.match = found.match == PathResolver::Match::Exact ? Part::Match::Exact : Part::Match::OtherCase;
+        break;
+    }
+    return part;
+}
+
+} // namespace lancador
