@@ -534,6 +534,7 @@ void RuffleStage::sync() {
             m_view->setMask(mask);
         m_view->show();
         m_view->raise();
+        keepViewOutOfTabOrder();
     }
     m_mask = mask;
 }

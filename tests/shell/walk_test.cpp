@@ -12,6 +12,7 @@
 #include "support/eventually.h"
 #include "support/moviewait.h"
 #include "support/printers.h"
+#include "support/screen.h"
 #include "swfwriter/samplemovies.h"
 
 #include <QCoreApplication>
@@ -20,6 +21,9 @@
 #include <QProcess>
 #include <QScopeGuard>
 #include <QScreen>
+#include <QWebEngineProfile>
+#include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
 
 #include <gtest/gtest.h>
 
@@ -175,6 +179,83 @@ TEST_F(RealEngineWalk, ScreenshotsOfBothMenus) {
     clickMovie(FRMmain->SWFinf);
     ASSERT_EVENTUALLY(shot && FRMfundI == nullptr, loadTimeoutMs * 6);
     EXPECT_FALSE(yearMenu.isNull());
+}
+
+// Records every audio context a page makes, so a test can read its state.
+const char* const AudioRecorder = R"(
+(() => {
+    const Base = window.AudioContext;
+    const made = [];
+    window.lancadorAudio = made;
+    window.AudioContext = class extends Base {
+        constructor(...args) { super(...args); made.push(this); }
+    };
+})();
+)";
+
+// Tab and Shift+Tab, typed on the keyboard, go through the year menu's movies in its tab order;
+// coming to a movie is an entry as a click is, so a year is chosen and confirmed without the
+// mouse. The menu that opens plays its movies' sound with no click into it.
+TEST_F(RealEngineWalk, TabEntersTilesAndTheMenuThatOpensHasSound) {
+    for (TShockwaveFlash* control :
+         {FRMmain->SWF1, FRMmain->SWFok, FRMmain->SWFsair, FRMmain->SWFinf, FRMmain->swfcd})
+        ASSERT_TRUE(movieOnScreen(control));
+    QWebEngineProfile* profile = movietest::stageOf(FRMmain)->page()->profile();
+    QWebEngineScript recorder;
+    recorder.setName(u"audio-recorder"_s);
+    recorder.setSourceCode(QString::fromUtf8(AudioRecorder));
+    recorder.setInjectionPoint(QWebEngineScript::DocumentCreation);
+    recorder.setWorldId(QWebEngineScript::MainWorld);
+    profile->scripts()->insert(recorder);
+    const auto removeRecorder = qScopeGuard([&] { profile->scripts()->remove(recorder); });
+
+    QStringList entered;
+    const QObject listening; // the connections go with the test
+    for (TShockwaveFlash* control : FRMmain->findChildren<TShockwaveFlash*>()) {
+        QObject::connect(control, &TShockwaveFlash::OnEnter, &listening,
+                         [&entered, control] { entered.append(control->objectName()); });
+    }
+    // The logo, OK and exit come first in the tab order, then the panel with the tiles.
+    ASSERT_TRUE(screentest::typeKeys({u"Tab"_s, u"Tab"_s, u"Tab"_s}));
+    ASSERT_EVENTUALLY_EQ(FRMmain->Shape1->PenColor(), 255, loadTimeoutMs);
+    EXPECT_EQ(FRMmain->focusWidget(), static_cast<QWidget*>(FRMmain->P1));
+    EXPECT_EQ(entered, (QStringList{u"SWFok"_s, u"SWFsair"_s, u"SWFinf"_s}));
+    // Back from the panel to the exit movie, which takes the keys; the year stays selected.
+    ASSERT_TRUE(screentest::typeKeys({u"shift+Tab"_s}));
+    ASSERT_EVENTUALLY_EQ(entered.size(), 4, loadTimeoutMs);
+    EXPECT_EQ(entered.last(), u"SWFsair"_s);
+    ASSERT_EVENTUALLY(QApplication::focusWidget() &&
+                          movietest::stageOf(FRMmain)->view()->isAncestorOf(QApplication::focusWidget()),
+                      loadTimeoutMs);
+    EXPECT_EQ(FRMmain->Shape1->PenColor(), 255);
+
+    QString audio;
+    menutest::whenReady([] { return menutest::shownAndActive(FRMfundI); },
+                        [&] {
+                            const auto closeMenu = qScopeGuard([] {
+                                if (FRMfundI)
+                                    FRMfundI->close();
+                            });
+                            ASSERT_TRUE(movieOnScreen(FRMfundI->SWFmat));
+                            QWebEnginePage* page = movietest::stageOf(FRMfundI)->page();
+                            const auto states = [&] {
+                                bool answered = false;
+                                page->runJavaScript(u"window.lancadorAudio.map(c => c.state).join(',')"_s,
+                                                    [&](const QVariant& value) {
+                                                        audio = value.toString();
+                                                        answered = true;
+                                                    });
+                                return QTest::qWaitFor([&] { return answered; }, 10000) &&
+                                       audio.startsWith(u"running"_s) && !audio.contains(u"suspended"_s);
+                            };
+                            EXPECT_TRUE(QTest::qWaitFor(states, loadTimeoutMs)) << audio.toStdString();
+                        },
+                        loadTimeoutMs * 3);
+    // Tab from the exit movie comes to the same tile once more: it is confirmed.
+    ASSERT_TRUE(screentest::typeKeys({u"Tab"_s}));
+    ASSERT_EVENTUALLY(CurrentSerie == u"1A"_s && FRMfundI == nullptr, loadTimeoutMs * 3);
+    EXPECT_TRUE(audio.startsWith(u"running"_s)) << audio.toStdString();
+    EXPECT_TRUE(dialogs.dialogs.isEmpty());
 }
 
 TEST(ProgramExit, TheExitMovieEndsTheProgramWithExitCodeZero) {
