@@ -150,8 +150,14 @@ TEST_F(CheckReportTest, LooksInsideTheMovies) {
                                         .getUrl2(0x40));
     ASSERT_TRUE(writeFile(root + QStringLiteral("/atividades/carrega.swf"), loader));
     ASSERT_TRUE(writeFile(root + QStringLiteral("/atividades/sons/vento.mp3"), "ID3"));
+    // The part's own paths count from the folder of the movie the row names, as in the player:
+    // the sound is there, the data file is nowhere.
     ASSERT_TRUE(writeFile(root + QStringLiteral("/atividades/partes/fase1.swf"),
-                          movie(ActionBytes().getUrl(u"dados.txt"_qs, u"_level0"_qs))));
+                          movie(ActionBytes()
+                                    .getUrl(u"dados.txt"_qs, u"_level0"_qs)
+                                    .pushText(u"sons/vento.mp3"_qs)
+                                    .pushText(u"_level2"_qs)
+                                    .getUrl2(0))));
     const QByteArray plain = movie(ActionBytes().getUrl(u"a.swf"_qs, u"_level1"_qs));
     ASSERT_TRUE(
         writeFile(root + QStringLiteral("/atividades/cortado.swf"), swf::compressMovie(plain, 'C').chopped(20)));
@@ -194,6 +200,8 @@ TEST_F(CheckReportTest, LooksInsideTheMovies) {
     };
     for (const QString& part : expected)
         EXPECT_TRUE(report.text.contains(part)) << part.toStdString() << "\n---\n" << report.text.toStdString();
+    EXPECT_FALSE(report.text.contains(QStringLiteral("fase1.swf\" carrega \"sons/vento.mp3")))
+        << report.text.toStdString();
 }
 
 TEST_F(CheckReportTest, UnreadableCollectionExitsWithTwo) {

@@ -1,4 +1,5 @@
 #include "catalogue/datapacket.h"
+#include "platform/pathresolver.h"
 #include "sample/samplecollection.h"
 #include "swfwriter/swfreader.h"
 #include "swfwriter/swfwriter.h"
@@ -154,6 +155,11 @@ TEST_F(SampleCollectionTest, ConfigHoldsEveryInterfaceMovieWithItsExactName) {
         return tag.code == swf::TagPlaceObject2 && (quint8(tag.body[0]) & 0x01);
     });
     EXPECT_GT(moves, 10);
+    // The buttons click when pressed.
+    for (const char* button : {"Ok.swf", "Sair.swf", "Voltar.swf"}) {
+        const swf::Movie movie = swf::Movie::parse(readAll(config(QLatin1String(button))));
+        EXPECT_TRUE(movie.tagCodes().contains(swf::TagDefineButtonSound)) << button;
+    }
 }
 
 TEST_F(SampleCollectionTest, CatalogueIsOneDelphiStyleLineInWindows1252) {
@@ -282,6 +288,8 @@ TEST_F(SampleCollectionTest, EveryRowButOneFindsItsFileAndSomePathsDifferInCase)
     int programs = 0;
     int commandMovies = 0;
     int quizMovies = 0;
+    int typedAnswerQuizzes = 0;
+    int narratedLessons = 0;
     for (const sample::Activity& row : sample::activities()) {
         SCOPED_TRACE(row.caminho.toStdString());
         const QString found = findOnDisk(root(), row.caminho);
@@ -323,15 +331,60 @@ TEST_F(SampleCollectionTest, EveryRowButOneFindsItsFileAndSomePathsDifferInCase)
                         targets.insert(action.frame);
                 }
             }
-            EXPECT_EQ(targets, (QSet<int>{0, 1, 2}));
+            targets.remove(-1); // steps that jump nowhere
+            // The quiz answered by typing shows its verdict until the next answer.
+            if (targets == QSet<int>{1, 2} && movie.tagCodes().contains(swf::TagDefineEditText))
+                ++typedAnswerQuizzes;
+            else
+                EXPECT_EQ(targets, (QSet<int>{0, 1, 2}));
             EXPECT_EQ(movie.shownFrameCount(), 3);
         }
+        const QList<int> tags = movie.tagCodes();
+        narratedLessons += tags.indexOf(swf::TagStartSound) >= 0 &&
+                                   tags.indexOf(swf::TagStartSound) < tags.indexOf(swf::TagShowFrame)
+                               ? 1
+                               : 0;
     }
+    EXPECT_EQ(typedAnswerQuizzes, 1);
+    EXPECT_EQ(narratedLessons, 1);
     EXPECT_EQ(missing, 1);
     EXPECT_GE(caseDiffers, 10);
     EXPECT_EQ(programs, 2);
     EXPECT_EQ(commandMovies, 1);
     EXPECT_GE(quizMovies, 50);
+}
+
+// The lesson in parts: its main movie and the part after it name the next part as an author
+// would, with backslashes and in other letter case, relative to the main movie's folder, where
+// the player finds it.
+TEST_F(SampleCollectionTest, TheLessonInPartsFindsItsPartsFromItsFolder) {
+    const QList<sample::Activity> rows = sample::activities();
+    const auto lesson = std::find_if(rows.begin(), rows.end(), [](const sample::Activity& row) {
+        return row.descricao == QStringLiteral("Sistema monetário") && row.serie == QStringLiteral("3A");
+    });
+    ASSERT_NE(lesson, rows.end());
+    const QString folder = QFileInfo(root() + QLatin1Char('/') + lesson->diskPath).path();
+    const lancador::PathResolver resolver(root());
+    struct Step {
+        QString movie; // from the lesson's folder; empty for the main movie
+        QByteArray loads;
+        QString part;
+    };
+    const std::vector<Step> steps = {
+        {QString(), "partes\\PARTE2.SWF", QStringLiteral("Partes/Parte2.swf")},
+        {QStringLiteral("Partes/Parte2.swf"), "PARTES\\parte3.swf", QStringLiteral("Partes/Parte3.swf")},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.loads.toStdString());
+        const QByteArray bytes = readAll(step.movie.isEmpty() ? root() + QLatin1Char('/') + lesson->diskPath
+                                                              : folder + u'/' + step.movie);
+        EXPECT_TRUE(bytes.contains(step.loads + '\0'));
+        const lancador::PathResolver::Result found =
+            resolver.resolve(folder + u'/' + QString::fromLatin1(step.loads));
+        EXPECT_EQ(found.match, lancador::PathResolver::Match::OtherCase);
+        EXPECT_EQ(found.localPath, folder + u'/' + step.part);
+        EXPECT_TRUE(swf::Movie::parse(readAll(found.localPath)).isValid());
+    }
 }
 
 TEST(SampleCollection, WritingAgainKeepsTheMissingRowMissing) {

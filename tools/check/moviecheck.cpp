@@ -71,35 +71,70 @@ QString MovieCheck::keyOf(const QString& localPath) const {
 void MovieCheck::add(const QString& localPath) {
     if (m_keys.contains(localPath))
         return;
-    const QString key = keyOf(localPath);
-    m_keys.insert(localPath, key);
-    if (!m_movies.contains(key) && !m_pendingKeys.contains(key)) {
-        m_pendingKeys.insert(key);
-        m_pending.append(localPath);
-    }
+    m_keys.insert(localPath, keyOf(localPath));
+    m_roots.append(localPath);
+}
+
+QString MovieCheck::baseFolderOf(const QString& localPath) {
+    return QFileInfo(localPath).path();
 }
 
 void MovieCheck::run(const MovieProgress& progress) {
-    // In waves: the movies known, then the movie parts they load that were not read yet.
-    while (!m_pending.isEmpty()) {
-        const QStringList files = std::exchange(m_pending, {});
-        m_pendingKeys.clear();
-        const std::vector<MovieScan> scans = scanFiles(files, int(m_movies.size()), progress);
-        for (qsizetype i = 0; i < files.size(); ++i) {
-            Movie& movie = m_movies[m_keys.value(files[i])];
-            movie.scan = scans[std::size_t(i)];
-            m_bytesRead += QFileInfo(files[i]).size();
-            for (const QString& url : movie.scan.loads) {
-                Part part = resolvePart(files[i], url);
-                if (part.url.isEmpty())
-                    continue;
-                if (!part.localPath.isEmpty() &&
-                    part.localPath.endsWith(QStringLiteral(".swf"), Qt::CaseInsensitive))
-                    add(part.localPath);
-                movie.parts.push_back(std::move(part));
+    // In waves: the movies known, then the movie parts they load that were not read yet. A part
+    // is followed once for every base it is loaded from.
+    struct Visit {
+        QString localPath;
+        QString base;
+    };
+    std::vector<Visit> visits;
+    for (const QString& root : std::exchange(m_roots, {}))
+        visits.push_back({root, baseFolderOf(root)});
+    QSet<QString> visited;
+    while (!visits.empty()) {
+        QStringList unread;
+        QSet<QString> unreadKeys;
+        for (const Visit& visit : visits) {
+            const QString key = m_keys.value(visit.localPath);
+            if (!m_movies.contains(key) && !unreadKeys.contains(key)) {
+                unreadKeys.insert(key);
+                unread.append(visit.localPath);
             }
         }
+        const std::vector<MovieScan> scans = scanFiles(unread, int(m_movies.size()), progress);
+        for (qsizetype i = 0; i < unread.size(); ++i) {
+            m_movies[m_keys.value(unread[i])].scan = scans[std::size_t(i)];
+            m_bytesRead += QFileInfo(unread[i]).size();
+        }
+        std::vector<Visit> next;
+        for (const Visit& visit : visits) {
+            const QString visitKey = m_keys.value(visit.localPath) + QLatin1Char('\n') + visit.base;
+            if (visited.contains(visitKey))
+                continue;
+            visited.insert(visitKey);
+            for (const Part& part : partsOf(visit.localPath, visit.base)) {
+                if (part.localPath.isEmpty() ||
+                    !part.localPath.endsWith(QStringLiteral(".swf"), Qt::CaseInsensitive))
+                    continue;
+                if (!m_keys.contains(part.localPath))
+                    m_keys.insert(part.localPath, keyOf(part.localPath));
+                next.push_back({part.localPath, visit.base});
+            }
+        }
+        visits = std::move(next);
     }
+}
+
+std::vector<MovieCheck::Part> MovieCheck::partsOf(const QString& localPath, const QString& baseFolder) const {
+    std::vector<Part> parts;
+    const Movie* read = movie(localPath);
+    if (!read)
+        return parts;
+    for (const QString& url : read->scan.loads) {
+        Part part = resolvePart(baseFolder, url);
+        if (!part.url.isEmpty())
+            parts.push_back(std::move(part));
+    }
+    return parts;
 }
 
 const MovieCheck::Movie* MovieCheck::movie(const QString& localPath) const {
@@ -119,7 +154,7 @@ QMap<int, int> MovieCheck::versions() const {
     return counts;
 }
 
-MovieCheck::Part MovieCheck::resolvePart(const QString& movieLocalPath, const QString& url) const {
+MovieCheck::Part MovieCheck::resolvePart(const QString& baseFolder, const QString& url) const {
     Part part;
     // The file part of the URL: no query, no fragment, percent escapes decoded.
     QString path = url;
@@ -141,8 +176,7 @@ MovieCheck::Part MovieCheck::resolvePart(const QString& movieLocalPath, const QS
         part.match = Part::Match::Outside; // the page's root or another disk, not the movie's folder
         return part;
     }
-    const PathResolver::Result found =
-        m_resolver.resolve(QFileInfo(movieLocalPath).path() + QLatin1Char('/') + path);
+    const PathResolver::Result found = m_resolver.resolve(baseFolder + QLatin1Char('/') + path);
     switch (found.match) {
     case PathResolver::Match::Outside:
         part.match = Part::Match::Outside;

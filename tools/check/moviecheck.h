@@ -19,9 +19,10 @@ class PathResolver;
 using MovieProgress = std::function<void(int read, int total)>;
 
 // The movies of a collection, each distinct file read once, and the parts they load resolved the
-// way the player resolves them: against the folder of the movie that loads them, with "/" or "\"
-// as separator, in any letter case, and never outside the collection. A part that is itself a
-// movie is read in turn, so what it loads is checked too.
+// way the player resolves them: against the folder of the movie the collection names (the row's
+// or the window's movie), also for what its parts load in turn, with "/" or "\" as separator, in
+// any letter case, and never outside the collection. A part that is itself a movie is read in
+// turn, so what it loads is checked too.
 class MovieCheck {
 public:
     explicit MovieCheck(const PathResolver& resolver);
@@ -38,10 +39,13 @@ public:
     };
     struct Movie {
         MovieScan scan;
-        std::vector<Part> parts;
     };
     // A movie read by run(), by the local path it was added or found under; null if never read.
     const Movie* movie(const QString& localPath) const;
+    // What a movie read by run() loads, resolved against `baseFolder`: the folder of the movie
+    // the collection names, which the player resolves its parts' paths against too.
+    std::vector<Part> partsOf(const QString& localPath, const QString& baseFolder) const;
+    static QString baseFolderOf(const QString& localPath);
 
     int moviesRead() const { return int(m_movies.size()); }
     qint64 bytesRead() const { return m_bytesRead; }
@@ -50,11 +54,10 @@ public:
 
 private:
     QString keyOf(const QString& localPath) const;
-    Part resolvePart(const QString& movieLocalPath, const QString& url) const;
+    Part resolvePart(const QString& baseFolder, const QString& url) const;
 
     const PathResolver& m_resolver;
-    QStringList m_pending;          // local paths added and not read yet
-    QSet<QString> m_pendingKeys;    // their keys
+    QStringList m_roots;            // local paths added
     QHash<QString, QString> m_keys; // local path -> the movie's key (its canonical path)
     QHash<QString, Movie> m_movies; // key -> what was read
     qint64 m_bytesRead = 0;

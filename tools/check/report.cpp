@@ -115,6 +115,8 @@ void addMovieFindings(const MovieCheck& check, const QString& root, const MovieU
         QString shown;
     };
     std::vector<Step> steps = {{user.localPath, user.shownPath}};
+    // Every part resolves against the folder of the movie the row or window names.
+    const QString base = MovieCheck::baseFolderOf(user.localPath);
     QSet<const MovieCheck::Movie*> seen;
     for (std::size_t i = 0; i < steps.size(); ++i) {
         const MovieCheck::Movie* movie = check.movie(steps[i].localPath);
@@ -133,7 +135,7 @@ void addMovieFindings(const MovieCheck& check, const QString& root, const MovieU
         if (scan.actionScript3)
             notes.add(QStringLiteral("Filmes feitos para ActionScript 3 (podem não funcionar todos)"),
                       {user.what, shown});
-        for (const MovieCheck::Part& part : movie->parts) {
+        for (const MovieCheck::Part& part : check.partsOf(steps[i].localPath, base)) {
             const QString loads = QStringLiteral("%1 carrega \"%2\"").arg(shown, oneLine(part.url));
             switch (part.match) {
             case MovieCheck::Part::Match::Missing:

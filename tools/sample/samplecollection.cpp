@@ -203,7 +203,13 @@ QList<Discipline> disciplines() {
     };
 }
 
-enum class Content { Lesson, Quiz, Program };
+enum class Content {
+    Lesson,
+    Quiz,
+    Program,
+    Parts,       // a lesson in three movies, the first loading the others from a subfolder
+    TypedAnswer, // a quiz answered by typing a word
+};
 
 // A catalogue row together with what its file shows.
 struct Row {
@@ -212,7 +218,8 @@ struct Row {
     QColor colour;
     QString heading; // discipline and year, under the title
     Question question;
-    QString frameCommand; // sent once by the lesson's first frame
+    QString frameCommand;  // sent once by the lesson's first frame
+    bool narrated = false; // the lesson's narration starts with its first frame
 };
 
 // "Números de 0 a 10" -> "NumerosDe0A10": plain letters for file names.
@@ -331,6 +338,16 @@ QList<Row> buildRows() {
                         fileName = lesson ? QStringLiteral("editor.sh") : QStringLiteral("Blocos.sh");
                         a.descricao = title + QStringLiteral(" - programa");
                     }
+                    // Activities as authors made them: a narrated lesson, a lesson in parts and a
+                    // quiz answered by typing.
+                    row.narrated = year == 1 && lesson && title == QStringLiteral("Rimas e cantigas");
+                    if (year == 3 && lesson && title == QStringLiteral("Sistema monetário"))
+                        row.content = Content::Parts;
+                    if (year == 4 && !lesson && title == QStringLiteral("Acentuação")) {
+                        row.content = Content::TypedAnswer;
+                        row.question = {QStringLiteral("Escreva MAÇÃ com letras minúsculas"),
+                                        {QStringLiteral("maçã")}};
+                    }
                     // One movie that talks to its host.
                     if (year == 1 && lesson && title == QStringLiteral("Conhecendo o mouse"))
                         row.frameCommand = QStringLiteral("quit");
@@ -426,6 +443,12 @@ QByteArray lessonMovie(const Row& row) {
                       starShape.addLineStyle(4, QColor(0xe0, 0x9b, 0x00)));
     const quint16 star = movie.defineShape(starShape);
 
+    if (row.narrated) {
+        // A tune of a few seconds stands in for the narrator's voice.
+        movie.startSound(movie.defineSound(
+            swf::melodySamples({392.0, 440.0, 493.88, 523.25, 587.33, 523.25, 493.88, 440.0, 392.0}, 300),
+            swf::SampleRate));
+    }
     for (int frame = 0; frame < Frames; ++frame) {
         const qreal phase = 2 * M_PI * frame / Frames;
         QTransform starAt;
@@ -454,6 +477,28 @@ QByteArray lessonMovie(const Row& row) {
         movie.showFrame();
     }
     return movie.finish();
+}
+
+struct PartFile {
+    QString relativePath; // from the main movie's folder; empty for the main movie
+    QByteArray bytes;
+};
+
+// A lesson in three movies. Each part replaces the one before it: the main movie and the second
+// part name the next one as their author wrote it, relative to the main movie's folder, with
+// Windows separators and not in the letter case of the files.
+QList<PartFile> partFiles(const Row& row) {
+    const QString title = row.activity.descricao;
+    return {
+        {QString(), swf::partMovie(title + QStringLiteral("\nParte 1: as moedas"), row.colour,
+                                   QStringLiteral("partes\\PARTE2.SWF"), 0, ActivityWidth, ActivityHeight)},
+        {QStringLiteral("Partes/Parte2.swf"),
+         swf::partMovie(title + QStringLiteral("\nParte 2: as cédulas"), row.colour.darker(125),
+                        QStringLiteral("PARTES\\parte3.swf"), 0, ActivityWidth, ActivityHeight)},
+        {QStringLiteral("Partes/Parte3.swf"),
+         swf::partMovie(title + QStringLiteral("\nParte 3: vamos às compras!"), row.colour.darker(150), QString(),
+                        0, ActivityWidth, ActivityHeight)},
+    };
 }
 
 // A question with three answer buttons; the right one leads to "Muito bem!", the others to
@@ -619,13 +664,14 @@ QList<InterfaceMovie> interfaceMovieFiles() {
     for (const Tile& tile : tiles)
         files.append(
             {QLatin1String(tile.file), swf::tileMovie(QString::fromUtf16(tile.label), tile.colour, 156, 116)});
-    files.append({QStringLiteral("Ok.swf"), swf::buttonMovie(QStringLiteral("OK"), QStringLiteral("OK"), QString(),
-                                                             48, 23, QColor(0x2e, 0xa0, 0x4a))});
-    files.append({QStringLiteral("Sair.swf"), swf::buttonMovie(QStringLiteral("Sair"), QStringLiteral("Sair"),
-                                                               QString(), 48, 23, QColor(0xe6, 0x39, 0x46))});
+    // The buttons click when pressed.
+    files.append({QStringLiteral("Ok.swf"), swf::soundButtonMovie(QStringLiteral("OK"), QStringLiteral("OK"),
+                                                                  QString(), 48, 23, QColor(0x2e, 0xa0, 0x4a))});
+    files.append({QStringLiteral("Sair.swf"), swf::soundButtonMovie(QStringLiteral("Sair"), QStringLiteral("Sair"),
+                                                                    QString(), 48, 23, QColor(0xe6, 0x39, 0x46))});
     files.append(
-        {QStringLiteral("Voltar.swf"), swf::buttonMovie(QStringLiteral("Voltar"), QStringLiteral("Voltar"),
-                                                        QString(), 48, 23, QColor(0xf7, 0x7f, 0x00))});
+        {QStringLiteral("Voltar.swf"), swf::soundButtonMovie(QStringLiteral("Voltar"), QStringLiteral("Voltar"),
+                                                             QString(), 48, 23, QColor(0xf7, 0x7f, 0x00))});
     files.append({QStringLiteral("aguarde_f1.swf"),
                   swf::animationMovie(400, 300, QColor(0x3a, 0x86, 0xff), QStringLiteral("Aguarde..."))});
     return files;
@@ -765,6 +811,20 @@ bool writeCollection(const QString& root, QString* error) {
             break;
         case Content::Quiz:
             if (!writeBytes(path, quizMovie(row, i), error))
+                return false;
+            break;
+        case Content::Parts:
+            for (const PartFile& part : partFiles(row)) {
+                const QString partPath = QFileInfo(path).dir().filePath(part.relativePath);
+                if (!writeBytes(part.relativePath.isEmpty() ? path : partPath, part.bytes, error))
+                    return false;
+            }
+            break;
+        case Content::TypedAnswer:
+            if (!writeBytes(path,
+                            swf::typedAnswerMovie(row.question.text, row.question.answers.first(),
+                                                  QStringLiteral("Arial"), ActivityWidth, ActivityHeight),
+                            error))
                 return false;
             break;
         case Content::Program:
