@@ -5,9 +5,9 @@
 // Prints one line of JSON: seconds from process start until every movie drew its first frame,
 // PSS summed over this process and its web engine children, CPU (in cores) while the movies
 // loop for 10 s, and CPU while they are all hidden for 5 s. bench/movies/run.sh runs it.
-#include "platform/movieengine.h"
-#include "platform/rufflestage.h"
-#include "platform/shockwaveflash.h"
+#include "movie/movieengine.h"
+#include "movie/rufflestage.h"
+#include "movie/shockwaveflash.h"
 #include "swfwriter/samplemovies.h"
 
 #include <QApplication>

@@ -9,16 +9,16 @@
 //
 // Runs in a sample collection written to a temporary folder. Prints one line of JSON.
 #include "catalogue/dataset.h"
-#include "catalogue/frmatividades.h"
-#include "discipline/frmfundi.h"
-#include "platform/application.h"
-#include "platform/movieengine.h"
-#include "platform/pathresolver.h"
-#include "platform/rufflestage.h"
-#include "platform/shockwaveflash.h"
-#include "player/frmswf.h"
+#include "classlib/application.h"
+#include "core/pathresolver.h"
+#include "movie/movieengine.h"
+#include "movie/rufflestage.h"
+#include "movie/shockwaveflash.h"
 #include "sample/samplecollection.h"
-#include "shell/frmmain.h"
+#include "windows/frmatividades.h"
+#include "windows/frmfundi.h"
+#include "windows/frmmain.h"
+#include "windows/frmswf.h"
 
 #include <QApplication>
 #include <QDir>

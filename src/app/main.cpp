@@ -1,5 +1,5 @@
-#include "platform/movieengine.h"
-#include "shell/frmmain.h"
+#include "movie/movieengine.h"
+#include "windows/frmmain.h"
 
 #include <QApplication>
 

@@ -1,6 +1,6 @@
 #include "catalogue/activitylauncher.h"
 
-#include "platform/pathresolver.h"
+#include "core/pathresolver.h"
 
 #include <QDir>
 #include <QFileInfo>

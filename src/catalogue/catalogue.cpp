@@ -1,14 +1,15 @@
 #include "catalogue/catalogue.h"
 
 #include "catalogue/dataset.h"
-#include "platform/pathresolver.h"
+#include "core/collection.h"
+#include "core/pathresolver.h"
 
 #include <QFileInfo>
 
 namespace lancador {
 
 QString catalogueFileName(const CollectionFolders& folders) {
-    const QString written = folders.configDir + QStringLiteral("dorvi.xml");
+    const QString written = folders.configDir + collection::catalogueFile();
     if (QFileInfo(written).isFile())
         return written;
     const PathResolver::Result resolved = PathResolver(folders.baseDir).resolve(written);
@@ -19,10 +20,11 @@ QString catalogueFilterText(ActivityKind kind, FilterBuilder builder, const QStr
                             const QString& currentDiscipline) {
     const bool lessons = kind == ActivityKind::Lessons;
     QString text = QStringLiteral("serie='") + currentSerie + QStringLiteral("'");
-    if (currentDiscipline == QStringLiteral("ESSO")) {
-        text += QStringLiteral(" and (disciplina=") + QStringLiteral("'") + QStringLiteral("Geografia") +
-                QStringLiteral("'") + QStringLiteral(" or disciplina=") + QStringLiteral("'") +
-                QStringLiteral("História") + QStringLiteral("'") +
+    if (currentDiscipline == collection::combinedDiscipline().stored) {
+        // One test per catalogue value the combined tile lists ("Geografia", "História").
+        const QStringList& values = collection::combinedDiscipline().catalogueValues;
+        text += QStringLiteral(" and (disciplina=") + QStringLiteral("'") + values[0] + QStringLiteral("'") +
+                QStringLiteral(" or disciplina=") + QStringLiteral("'") + values[1] + QStringLiteral("'") +
                 (lessons ? QStringLiteral(") and tipo=") : QStringLiteral(") and tipo<>"));
     } else {
         text += builder == FilterBuilder::FormCreate ? QStringLiteral(" and disciplina=")
@@ -30,7 +32,7 @@ QString catalogueFilterText(ActivityKind kind, FilterBuilder builder, const QStr
         text += QStringLiteral("'") + currentDiscipline + QStringLiteral("'") +
                 (lessons ? QStringLiteral(" and tipo=") : QStringLiteral(" and tipo<>"));
     }
-    return text + QStringLiteral("'") + QStringLiteral("lumarend") + QStringLiteral("'");
+    return text + QStringLiteral("'") + collection::lessonKind() + QStringLiteral("'");
 }
 
 std::optional<QString> runCatalogueQuery(DataSet& dataSet, const CatalogueQuery& query) {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/collectionfolders.h"
+#include "core/collection.h"
 
 #include <QString>
 #include <QStringView>

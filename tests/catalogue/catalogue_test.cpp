@@ -1,6 +1,6 @@
 #include "catalogue/catalogue.h"
 #include "catalogue/dataset.h"
-#include "packetfiles.h"
+#include "support/packetfiles.h"
 #include "support/printers.h"
 
 #include <QTemporaryDir>

@@ -2,7 +2,7 @@
 // packet the one-pass reader takes it must give the same rows, and every packet it leaves must
 // still be read, by the parser, as before.
 #include "catalogue/datapacket.h"
-#include "packetfiles.h"
+#include "support/packetfiles.h"
 #include "support/printers.h"
 
 #include <gtest/gtest.h>

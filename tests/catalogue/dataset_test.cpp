@@ -1,5 +1,5 @@
 #include "catalogue/dataset.h"
-#include "packetfiles.h"
+#include "support/packetfiles.h"
 #include "support/printers.h"
 
 #include <QSignalSpy>

@@ -51,4 +51,12 @@ inline void whenReady(std::function<bool()> ready, std::function<void()> action,
     timer->start();
 }
 
+// Shows the window on top and waits until it is active, so that clicks give its controls the focus.
+inline bool activate(QWidget* window) {
+    window->show();
+    window->raise();
+    window->activateWindow();
+    return QTest::qWaitForWindowActive(window);
+}
+
 } // namespace windowwait

@@ -1,4 +1,4 @@
-#include "platform/movieengine.h"
+#include "movie/movieengine.h"
 
 #include <QApplication>
 

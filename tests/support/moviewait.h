@@ -2,8 +2,8 @@
 
 // Waiting for a movie to be on screen on the real engine, as the movie page reports it.
 
-#include "platform/rufflestage.h"
-#include "platform/shockwaveflash.h"
+#include "movie/rufflestage.h"
+#include "movie/shockwaveflash.h"
 
 #include <QElapsedTimer>
 #include <QJsonDocument>

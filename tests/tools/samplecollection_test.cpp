@@ -1,5 +1,6 @@
 #include "catalogue/datapacket.h"
-#include "platform/pathresolver.h"
+#include "core/collection.h"
+#include "core/pathresolver.h"
 #include "sample/samplecollection.h"
 #include "swfwriter/swfreader.h"
 #include "swfwriter/swfwriter.h"
@@ -118,7 +119,7 @@ TEST_F(SampleCollectionTest, ConfigHoldsEveryInterfaceMovieWithItsExactName) {
     expected.sort();
     actual.sort();
     EXPECT_EQ(actual, expected) << "names are compared with their letter case";
-    QStringList listed = sample::interfaceMovies();
+    QStringList listed = lancador::collection::interfaceMovies();
     listed.append(QStringLiteral("dorvi.xml"));
     listed.sort();
     EXPECT_EQ(listed, expected);

@@ -1,6 +1,6 @@
 #include "moviecheck.h"
 
-#include "platform/pathresolver.h"
+#include "core/pathresolver.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>

@@ -5,8 +5,8 @@
 #include "catalogue/activitylauncher.h"
 #include "catalogue/catalogue.h"
 #include "catalogue/dataset.h"
-#include "platform/collectionfolders.h"
-#include "platform/pathresolver.h"
+#include "core/collection.h"
+#include "core/pathresolver.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -21,39 +21,10 @@ namespace lancador {
 
 namespace {
 
-// The movies the windows load from the config folder.
-const char* const kInterfaceMovies[] = {
-    "logo.swf",  "1ano.swf",  "2ano.swf",   "3ANO.swf",  "4ANO.swf",  "5ANO.swf",  "Ok.swf",     "Sair.swf",
-    "efmat.swf", "efpor.swf", "efesso.swf", "efing.swf", "efcie.swf", "efinf.swf", "Voltar.swf", "aguarde_f1.swf",
-};
-
-const char* const kSeries[] = {"1A", "2A", "3A", "4A", "5A"};
-
-// The disciplines as the menu offers them, and the catalogue values each one lists.
-struct MenuDiscipline {
-    const char* title;
-    QStringList stored;
-};
-
-const std::vector<MenuDiscipline>& menuDisciplines() {
-    static const std::vector<MenuDiscipline> disciplines = {
-        {"Matemática", {QStringLiteral("Matemática")}},
-        {"Português", {QStringLiteral("Português")}},
-        {"Geo/Hist", {QStringLiteral("Geografia"), QStringLiteral("História")}},
-        {"Inglês", {QStringLiteral("Inglês")}},
-        {"Ciências", {QStringLiteral("Ciências")}},
-        {"Informática", {QStringLiteral("Informática")}},
-    };
-    return disciplines;
-}
-
+// The position of a discipline tile in the menu, or -1 when no tile lists the value.
 int menuDisciplineOf(const QString& disciplina) {
-    const auto& disciplines = menuDisciplines();
-    for (std::size_t i = 0; i < disciplines.size(); ++i) {
-        if (disciplines[i].stored.contains(disciplina))
-            return int(i);
-    }
-    return -1;
+    const collection::Discipline* discipline = collection::disciplineListing(disciplina);
+    return discipline ? int(discipline - collection::disciplines().data()) : -1;
 }
 
 struct Finding {
@@ -184,8 +155,7 @@ ReportOutput runCollectionReport(const QString& collection, const ProgramHost& h
     FindingGroups notes;
     std::vector<MovieUser> movieUsers;
 
-    for (const char* name : kInterfaceMovies) {
-        const QString movie = QString::fromUtf8(name);
+    for (const QString& movie : collection::interfaceMovies()) {
         const PathResolver::Result found = resolver.resolve(folders.configDir + movie);
         if (!found.found())
             problems.add(QStringLiteral("Filmes de interface ausentes em config"), {movie, {}});
@@ -193,14 +163,14 @@ ReportOutput runCollectionReport(const QString& collection, const ProgramHost& h
             warnings.add(QStringLiteral("Filmes de interface com outra caixa de letras (renomeie)"),
                          {movie, QStringLiteral("está em %1").arg(found.localPath)});
         if (found.found())
-            movieUsers.push_back({movie, QStringLiteral("config\\") + movie, found.localPath});
+            movieUsers.push_back({movie, collection::configFolder() + u'\\' + movie, found.localPath});
     }
 
     DataSet dataSet;
     dataSet.setFileName(catalogueFileName(folders));
     const bool loaded = dataSet.open();
     if (loaded &&
-        resolver.resolve(folders.configDir + QStringLiteral("dorvi.xml")).match == PathResolver::Match::OtherCase)
+        resolver.resolve(folders.configDir + collection::catalogueFile()).match == PathResolver::Match::OtherCase)
         warnings.add(QStringLiteral("Catálogo encontrado só com outra caixa de letras (renomeie para dorvi.xml)"),
                      {dataSet.fileName(), {}});
     out += QStringLiteral("Catálogo: %1").arg(dataSet.fileName());
@@ -214,7 +184,8 @@ ReportOutput runCollectionReport(const QString& collection, const ProgramHost& h
     }
 
     // year × menu discipline × kind (0 lessons, 1 quizzes)
-    int counts[std::size(kSeries)][6][2] = {};
+    const auto& years = collection::years();
+    int counts[std::tuple_size_v<std::decay_t<decltype(years)>>][6][2] = {};
     if (loaded) {
         auto field = [&dataSet](const char* name) {
             return dataSet.fieldIndex(QString::fromLatin1(name));
@@ -228,15 +199,12 @@ ReportOutput runCollectionReport(const QString& collection, const ProgramHost& h
             const QString disciplina = dataSet.text(row, disciplinaField);
             const QString codWeb = dataSet.text(row, codWebField);
             const QString caminho = dataSet.text(row, caminhoField);
-            const bool lesson = dataSet.text(row, tipoField) == QStringLiteral("lumarend");
+            const bool lesson = dataSet.text(row, tipoField) == collection::lessonKind();
             const QString what = QStringLiteral("%1  %2").arg(codWeb, oneLine(dataSet.text(row, descricaoField)));
 
             // Can a menu reach the row?
-            int serieIndex = -1;
-            for (std::size_t i = 0; i < std::size(kSeries); ++i) {
-                if (serie == QLatin1String(kSeries[i]))
-                    serieIndex = int(i);
-            }
+            const collection::Year* year = collection::findYear(serie);
+            const int serieIndex = year ? int(year - years.data()) : -1;
             const int discipline = menuDisciplineOf(disciplina);
             bool reachable = true;
             if (serieIndex < 0) {
@@ -248,8 +216,7 @@ ReportOutput runCollectionReport(const QString& collection, const ProgramHost& h
                 warnings.add(QStringLiteral("Linhas com disciplina que nenhum menu oferece"),
                              {what, QStringLiteral("disciplina \"%1\"").arg(disciplina)});
                 reachable = false;
-            } else if (disciplina == QStringLiteral("Inglês") &&
-                       (serie == QStringLiteral("1A") || serie == QStringLiteral("2A"))) {
+            } else if (disciplina == collection::englishDiscipline().stored && !collection::offersEnglish(serie)) {
                 warnings.add(QStringLiteral("Linhas de Inglês no 1º ou 2º ano (o menu não oferece Inglês)"),
                              {what, QStringLiteral("série \"%1\"").arg(serie)});
                 reachable = false;
@@ -324,12 +291,12 @@ ReportOutput runCollectionReport(const QString& collection, const ProgramHost& h
     if (loaded) {
         out += QStringLiteral("\n== Atividades por ano e disciplina (aulas/exercícios) ==\n");
         out += QStringLiteral("%1").arg(QString(), -8);
-        for (const MenuDiscipline& discipline : menuDisciplines())
-            out += QStringLiteral("%1").arg(QString::fromUtf8(discipline.title), 13);
+        for (const collection::Discipline& discipline : collection::disciplines())
+            out += QStringLiteral("%1").arg(discipline.shortCaption, 13);
         out += QLatin1Char('\n');
-        for (std::size_t s = 0; s < std::size(kSeries); ++s) {
-            out += QStringLiteral("%1").arg(QStringLiteral("%1º Ano").arg(s + 1), -8);
-            for (std::size_t d = 0; d < menuDisciplines().size(); ++d)
+        for (std::size_t s = 0; s < years.size(); ++s) {
+            out += QStringLiteral("%1").arg(years[s].title, -8);
+            for (std::size_t d = 0; d < collection::disciplines().size(); ++d)
                 out += QStringLiteral("%1").arg(QStringLiteral("%1/%2").arg(counts[s][d][0]).arg(counts[s][d][1]),
                                                 13);
             out += QLatin1Char('\n');

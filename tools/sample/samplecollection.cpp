@@ -1,5 +1,7 @@
 #include "sample/samplecollection.h"
 
+#include "core/collection.h"
+
 #include "swfwriter/samplemovies.h"
 #include "swfwriter/swfwriter.h"
 
@@ -14,6 +16,8 @@
 #include <array>
 
 namespace sample {
+
+namespace collection = lancador::collection;
 
 namespace {
 
@@ -292,10 +296,10 @@ QList<Row> buildRows() {
                 for (const bool lesson : {true, false}) {
                     Row row;
                     Activity& a = row.activity;
-                    a.serie = QStringLiteral("%1A").arg(year);
+                    a.serie = collection::years()[std::size_t(year - 1)].code;
                     a.disciplina = QString::fromUtf16(subject.name);
                     const bool game = (t + year) % 2 == 1;
-                    a.tipo = lesson ? QStringLiteral("lumarend")
+                    a.tipo = lesson ? collection::lessonKind()
                              : game ? QStringLiteral("jogo")
                                     : QStringLiteral("quiz");
                     // Codes: year, subject digit, sequence ("1101"); the first Português rows of
@@ -643,36 +647,31 @@ struct InterfaceMovie {
 
 QList<InterfaceMovie> interfaceMovieFiles() {
     QList<InterfaceMovie> files;
-    files.append({QStringLiteral("logo.swf"), logoMovie()});
-    const std::array<const char*, 5> yearFiles = {"1ano.swf", "2ano.swf", "3ANO.swf", "4ANO.swf", "5ANO.swf"};
-    for (int year = 1; year <= 5; ++year) {
-        files.append({QLatin1String(yearFiles[year - 1]),
-                      swf::tileMovie(QStringLiteral("%1º Ano").arg(year), YearColours[year - 1], 161, 135)});
+    files.append({collection::logoMovie(), logoMovie()});
+    for (std::size_t i = 0; i < collection::years().size(); ++i) {
+        const collection::Year& year = collection::years()[i];
+        files.append({year.tileMovie, swf::tileMovie(year.title, YearColours[i], 161, 135)});
     }
-    struct Tile {
-        const char* file;
-        const char16_t* label;
-        QColor colour;
-    };
+    // Each tile in the colour of the first subject it lists; a long caption breaks after its "/".
     const QList<Discipline> subjects = disciplines();
-    const std::array<Tile, 6> tiles = {{{"efmat.swf", u"Matemática", subjects[0].colour},
-                                        {"efpor.swf", u"Português", subjects[1].colour},
-                                        {"efesso.swf", u"Geografia/\nHistória", subjects[2].colour},
-                                        {"efing.swf", u"Inglês", subjects[4].colour},
-                                        {"efcie.swf", u"Ciências", subjects[5].colour},
-                                        {"efinf.swf", u"Informática", subjects[6].colour}}};
-    for (const Tile& tile : tiles)
-        files.append(
-            {QLatin1String(tile.file), swf::tileMovie(QString::fromUtf16(tile.label), tile.colour, 156, 116)});
+    for (const collection::Discipline& tile : collection::disciplines()) {
+        QColor colour;
+        for (const Discipline& subject : subjects)
+            if (tile.catalogueValues.first() == QStringView(subject.name))
+                colour = subject.colour;
+        QString label = tile.caption;
+        label.replace(u'/', QStringLiteral("/\n"));
+        files.append({tile.tileMovie, swf::tileMovie(label, colour, 156, 116)});
+    }
     // The buttons click when pressed.
-    files.append({QStringLiteral("Ok.swf"), swf::soundButtonMovie(QStringLiteral("OK"), QStringLiteral("OK"),
-                                                                  QString(), 48, 23, QColor(0x2e, 0xa0, 0x4a))});
-    files.append({QStringLiteral("Sair.swf"), swf::soundButtonMovie(QStringLiteral("Sair"), QStringLiteral("Sair"),
-                                                                    QString(), 48, 23, QColor(0xe6, 0x39, 0x46))});
+    files.append({collection::okMovie(), swf::soundButtonMovie(QStringLiteral("OK"), QStringLiteral("OK"),
+                                                               QString(), 48, 23, QColor(0x2e, 0xa0, 0x4a))});
+    files.append({collection::exitMovie(), swf::soundButtonMovie(QStringLiteral("Sair"), QStringLiteral("Sair"),
+                                                                 QString(), 48, 23, QColor(0xe6, 0x39, 0x46))});
     files.append(
-        {QStringLiteral("Voltar.swf"), swf::soundButtonMovie(QStringLiteral("Voltar"), QStringLiteral("Voltar"),
-                                                             QString(), 48, 23, QColor(0xf7, 0x7f, 0x00))});
-    files.append({QStringLiteral("aguarde_f1.swf"),
+        {collection::backMovie(), swf::soundButtonMovie(QStringLiteral("Voltar"), QStringLiteral("Voltar"),
+                                                        QString(), 48, 23, QColor(0xf7, 0x7f, 0x00))});
+    files.append({collection::waitingMovie(),
                   swf::animationMovie(400, 300, QColor(0x3a, 0x86, 0xff), QStringLiteral("Aguarde..."))});
     return files;
 }
@@ -765,15 +764,6 @@ QByteArray catalogueXml(const QList<Activity>& rows) {
     return toWindows1252(xml);
 }
 
-QStringList interfaceMovies() {
-    return {QStringLiteral("logo.swf"),      QStringLiteral("1ano.swf"),  QStringLiteral("2ano.swf"),
-            QStringLiteral("3ANO.swf"),      QStringLiteral("4ANO.swf"),  QStringLiteral("5ANO.swf"),
-            QStringLiteral("efmat.swf"),     QStringLiteral("efpor.swf"), QStringLiteral("efesso.swf"),
-            QStringLiteral("efing.swf"),     QStringLiteral("efcie.swf"), QStringLiteral("efinf.swf"),
-            QStringLiteral("Ok.swf"),        QStringLiteral("Sair.swf"),  QStringLiteral("Voltar.swf"),
-            QStringLiteral("aguarde_f1.swf")};
-}
-
 bool writeCollection(const QString& root, QString* error) {
     const QDir dir(root);
     if (!QDir().mkpath(dir.absolutePath())) {
@@ -782,14 +772,15 @@ bool writeCollection(const QString& root, QString* error) {
         return false;
     }
     for (const InterfaceMovie& movie : interfaceMovieFiles()) {
-        if (!writeBytes(dir.filePath(QStringLiteral("config/") + movie.name), movie.bytes, error))
+        if (!writeBytes(dir.filePath(collection::configFolder() + u'/' + movie.name), movie.bytes, error))
             return false;
     }
     const QList<Row> rows = buildRows();
     QList<Activity> catalogue;
     for (const Row& row : rows)
         catalogue.append(row.activity);
-    if (!writeBytes(dir.filePath(QStringLiteral("config/dorvi.xml")), catalogueXml(catalogue), error))
+    if (!writeBytes(dir.filePath(collection::configFolder() + u'/' + collection::catalogueFile()),
+                    catalogueXml(catalogue), error))
         return false;
 
     for (int i = 0; i < int(rows.size()); ++i) {

@@ -33,9 +33,6 @@ QList<Activity> activities();
 // The catalogue as a client data set writes it: one line, Windows-1252, no encoding declaration.
 QByteArray catalogueXml(const QList<Activity>& rows);
 
-// File names of the interface movies in the config folder.
-QStringList interfaceMovies();
-
 // Writes the whole collection below `root` (created when missing). Existing files of the same
 // names are replaced and a file in the place of the missing row's is removed; nothing else is
 // touched. On failure returns false and, when `error` is given, says which file failed.

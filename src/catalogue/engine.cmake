@@ -1,8 +1,0 @@
-# The catalogue engine: the data set and its packet reader, filter expressions, and the catalogue
-# query and search. No widgets: it is tested, fuzzed and benchmarked on its own.
-target_sources(lancador_core PRIVATE
-    ${CMAKE_CURRENT_LIST_DIR}/catalogue.cpp ${CMAKE_CURRENT_LIST_DIR}/catalogue.h
-    ${CMAKE_CURRENT_LIST_DIR}/datapacket.cpp ${CMAKE_CURRENT_LIST_DIR}/datapacket.h
-    ${CMAKE_CURRENT_LIST_DIR}/dataset.cpp ${CMAKE_CURRENT_LIST_DIR}/dataset.h
-    ${CMAKE_CURRENT_LIST_DIR}/filterexpression.cpp ${CMAKE_CURRENT_LIST_DIR}/filterexpression.h
-)

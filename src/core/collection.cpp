@@ -1,0 +1,122 @@
+#include "core/collection.h"
+
+#include <QDir>
+
+using namespace Qt::StringLiterals;
+
+QString CurrentSerie;
+QString CurrentDiscipline;
+
+namespace lancador::collection {
+
+const std::array<Year, 5>& years() {
+    static const std::array<Year, 5> table{{
+        {u"1A"_s, u"1º Ano"_s, u"1ano.swf"_s, 1},
+        {u"2A"_s, u"2º Ano"_s, u"2ano.swf"_s, 2},
+        {u"3A"_s, u"3º Ano"_s, u"3ANO.swf"_s, 3},
+        {u"4A"_s, u"4º Ano"_s, u"4ANO.swf"_s, 5},
+        {u"5A"_s, u"5º Ano"_s, u"5ANO.swf"_s, 6},
+    }};
+    return table;
+}
+
+const Year* findYear(QStringView code) {
+    for (const Year& year : years())
+        if (year.code == code)
+            return &year;
+    return nullptr;
+}
+
+QString yearCaption(QStringView code) {
+    const Year* year = findYear(code);
+    return year ? year->title + u" - Fundamental I"_s : QString();
+}
+
+const std::array<Discipline, 6>& disciplines() {
+    static const std::array<Discipline, 6> table{{
+        {u"Matemática"_s, u"Matemática"_s, u"Matemática"_s, u"efmat.swf"_s, {u"Matemática"_s}},
+        {u"Português"_s, u"Português"_s, u"Português"_s, u"efpor.swf"_s, {u"Português"_s}},
+        {u"ESSO"_s, u"Geografia/História"_s, u"Geo/Hist"_s, u"efesso.swf"_s, {u"Geografia"_s, u"História"_s}},
+        {u"Inglês"_s, u"Inglês"_s, u"Inglês"_s, u"efing.swf"_s, {u"Inglês"_s}},
+        {u"Ciências"_s, u"Ciências"_s, u"Ciências"_s, u"efcie.swf"_s, {u"Ciências"_s}},
+        {u"Informática"_s, u"Informática"_s, u"Informática"_s, u"efinf.swf"_s, {u"Informática"_s}},
+    }};
+    return table;
+}
+
+const Discipline& combinedDiscipline() {
+    return disciplines()[2];
+}
+
+const Discipline& englishDiscipline() {
+    return disciplines()[3];
+}
+
+bool offersEnglish(QStringView yearCode) {
+    return yearCode != u"1A" && yearCode != u"2A";
+}
+
+const Discipline* disciplineListing(QStringView disciplina) {
+    for (const Discipline& discipline : disciplines())
+        if (discipline.catalogueValues.contains(disciplina))
+            return &discipline;
+    return nullptr;
+}
+
+QString lessonKind() {
+    return u"lumarend"_s;
+}
+
+QString configFolder() {
+    return u"config"_s;
+}
+
+QString catalogueFile() {
+    return u"dorvi.xml"_s;
+}
+
+QString logoMovie() {
+    return u"logo.swf"_s;
+}
+
+QString okMovie() {
+    return u"Ok.swf"_s;
+}
+
+QString exitMovie() {
+    return u"Sair.swf"_s;
+}
+
+QString backMovie() {
+    return u"Voltar.swf"_s;
+}
+
+QString waitingMovie() {
+    return u"aguarde_f1.swf"_s;
+}
+
+QStringList interfaceMovies() {
+    QStringList names{logoMovie()};
+    for (const Year& year : years())
+        names.append(year.tileMovie);
+    names << okMovie() << exitMovie();
+    for (const Discipline& discipline : disciplines())
+        names.append(discipline.tileMovie);
+    names << backMovie() << waitingMovie();
+    return names;
+}
+
+} // namespace lancador::collection
+
+namespace lancador {
+
+CollectionFolders collectionFoldersFrom(const QString& currentFolder) {
+    const QChar separator = QDir::separator();
+    return {currentFolder, currentFolder + separator + collection::configFolder() + separator};
+}
+
+QString currentFolder() {
+    return QDir::toNativeSeparators(QDir::currentPath());
+}
+
+} // namespace lancador

@@ -1,0 +1,75 @@
+#include "movie/movieengine.h"
+
+#include "movie/rufflestage.h"
+#include "movie/shockwaveflash.h"
+
+#include <QCoreApplication>
+#include <QWidget>
+
+namespace lancador {
+
+namespace {
+
+MovieEngine::Kind g_kind = MovieEngine::Kind::Ruffle;
+QString g_collectionRoot;
+
+// Plays nothing: the control keeps its movie path and takes clicks itself, so focus entries
+// and visibility behave as with a real movie.
+class PlainStage final : public MovieStage {
+public:
+    using MovieStage::MovieStage;
+    void detach(TShockwaveFlash*) override {}
+    void play(TShockwaveFlash*, const QString&) override {}
+    void placementChanged(TShockwaveFlash*) override {}
+    bool controlTakesClicks() const override { return true; }
+};
+
+} // namespace
+
+void MovieEngine::setKind(Kind kind) {
+    g_kind = kind;
+}
+
+MovieEngine::Kind MovieEngine::kind() {
+    return g_kind;
+}
+
+void MovieEngine::setCollectionRoot(const QString& baseDir) {
+    g_collectionRoot = baseDir;
+}
+
+QString MovieEngine::collectionRoot() {
+    return g_collectionRoot;
+}
+
+MovieStage* MovieStage::forControl(TShockwaveFlash* control) {
+    QWidget* window = control->window();
+    if (auto* existing = window->findChild<MovieStage*>(QString(), Qt::FindDirectChildrenOnly))
+        return existing;
+    if (MovieEngine::kind() == MovieEngine::Kind::Plain)
+        return new PlainStage(window);
+    return new RuffleStage(window);
+}
+
+void prepareMovieEngine() {
+    // The launcher writes nothing to disk, not even the shader caches Qt and Mesa keep by default.
+    qputenv("QT_DISABLE_SHADER_DISK_CACHE", "1");
+    qputenv("MESA_SHADER_CACHE_DISABLE", "true");
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    // The player draws with its canvas renderer, which needs no GPU. Composing the pages in
+    // software costs less than emulated OpenGL where there is no graphics card (a third less CPU
+    // and memory while movies loop, measured with bench/movies), and it leaves the player no GPU
+    // to try, so its "hardware acceleration" notice can never appear.
+    qputenv("QT_QUICK_BACKEND", "software");
+
+    QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+    for (const char* flag :
+         {"--disable-background-networking", "--disable-component-update", "--disable-sync", "--no-first-run",
+          "--no-default-browser-check", "--process-per-site", "--disable-gpu"}) {
+        if (!flags.contains(flag))
+            flags += (flags.isEmpty() ? "" : " ") + QByteArray(flag);
+    }
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags);
+}
+
+} // namespace lancador

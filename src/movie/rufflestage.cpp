@@ -1,0 +1,601 @@
+#include "movie/rufflestage.h"
+
+#include "movie/deadkeys.h"
+#include "movie/devicefonts.h"
+#include "movie/moviefileserver.h"
+#include "movie/shockwaveflash.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QKeyEvent>
+#include <QTimer>
+#include <QWebChannel>
+#include <QWebEngineProfile>
+#include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
+#include <QWebEngineSettings>
+#include <QWebEngineUrlRequestInfo>
+#include <QWebEngineUrlRequestInterceptor>
+#include <QWebEngineView>
+
+using namespace Qt::StringLiterals;
+
+namespace lancador {
+
+namespace {
+
+// Lets the pages reach our own server and nothing else: no other host, port, token or scheme.
+class OwnServerOnly final : public QWebEngineUrlRequestInterceptor {
+public:
+    OwnServerOnly(const MovieFileServer* server, QObject* parent)
+        : QWebEngineUrlRequestInterceptor(parent)
+        , m_server(server) {}
+
+    void interceptRequest(QWebEngineUrlRequestInfo& info) override {
+        if (!m_server->isOurs(info.requestUrl()))
+            info.block(true);
+    }
+
+private:
+    const MovieFileServer* m_server;
+};
+
+// What every stage of the run shares: the file server and one off-the-record profile. It lives
+// as long as the application object; the pages, children of their windows, go first.
+class StageContext final : public QObject {
+public:
+    static StageContext* instance() {
+        if (!slot())
+            slot() = new StageContext(QCoreApplication::instance());
+        return slot();
+    }
+    // The context if it is (still) there, without making one.
+    static StageContext* existing() { return slot(); }
+
+    MovieFileServer* server() const { return m_server; }
+    QWebEngineProfile* profile() const { return m_profile; }
+
+    void add(RuffleStage* stage) { m_stages.append(stage); }
+    void remove(RuffleStage* stage) { m_stages.removeAll(stage); }
+
+protected:
+    // A window of the program that opens, closes, moves or changes size may cover another one
+    // or uncover it: every stage looks again.
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        switch (event->type()) {
+        case QEvent::KeyPress:
+            if (watched->isWidgetType() && stageOfView(static_cast<QWidget*>(watched)))
+                return keyForMovie(static_cast<QWidget*>(watched), static_cast<QKeyEvent*>(event));
+            break;
+        case QEvent::Show:
+        case QEvent::Hide:
+        case QEvent::Move:
+        case QEvent::Resize:
+        case QEvent::WindowStateChange:
+            if (watched->isWidgetType() && static_cast<QWidget*>(watched)->isWindow()) {
+                for (RuffleStage* stage : std::as_const(m_stages))
+                    stage->windowsChanged();
+            }
+            break;
+        default:
+            break;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    // The stage whose view holds `widget`, if any.
+    RuffleStage* stageOfView(QWidget* widget) const {
+        for (RuffleStage* stage : m_stages) {
+            QWebEngineView* view = stage->view();
+            if (view && (widget == view || view->isAncestorOf(widget)))
+                return stage;
+        }
+        return nullptr;
+    }
+
+    // A key typed into a movie. Tab and Shift+Tab move through the window's controls, as they do
+    // everywhere else on the window (the page would keep them). A dead key waits for the next
+    // key and the two reach the movie as the one accented letter they make. True when the key
+    // was taken here.
+    bool keyForMovie(QWidget* receiver, QKeyEvent* key) {
+        const Qt::KeyboardModifiers others = key->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier);
+        if ((key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) && others == Qt::NoModifier) {
+            m_pendingAccent = QChar();
+            stageOfView(receiver)->moveFocusOn(key->key() == Qt::Key_Tab &&
+                                               !(key->modifiers() & Qt::ShiftModifier));
+            return true;
+        }
+        const QChar accent = DeadKeys::accentOf(key->key());
+        if (!accent.isNull()) {
+            const QChar before = m_pendingAccent;
+            m_pendingAccent = accent;
+            if (!before.isNull())
+                stageOfView(receiver)->typeIntoMovie(DeadKeys::compose(before, QString()));
+            return true;
+        }
+        if (m_pendingAccent.isNull() || key->text().isEmpty())
+            return false; // a plain key, or Shift on its way to a capital
+        const QString text = DeadKeys::compose(m_pendingAccent, key->text());
+        m_pendingAccent = QChar();
+        stageOfView(receiver)->typeIntoMovie(text);
+        return true;
+    }
+
+    static QPointer<StageContext>& slot() {
+        static QPointer<StageContext> context;
+        return context;
+    }
+
+    explicit StageContext(QObject* parent)
+        : QObject(parent)
+        , m_server(new MovieFileServer(
+              QCoreApplication::applicationDirPath() + QStringLiteral("/../share/lancador"), this))
+        , m_profile(new QWebEngineProfile(this)) // no storage name: off the record, writes nothing
+    {
+        m_server->listen();
+        m_profile->setHttpCacheType(QWebEngineProfile::MemoryHttpCache);
+        m_profile->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
+        m_profile->setSpellCheckEnabled(false);
+        m_profile->setUrlRequestInterceptor(new OwnServerOnly(m_server, m_profile));
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+
+    MovieFileServer* m_server;
+    QWebEngineProfile* m_profile;
+    QList<RuffleStage*> m_stages;
+    QChar m_pendingAccent; // a dead key typed into a movie, waiting for its letter
+};
+
+QString lowerFirst(const QString& text) {
+    return text.isEmpty() ? text : text.left(1).toLower() + text.mid(1);
+}
+
+// The control's settings as the player's load options. Every command reaches the control, so
+// scripts are always allowed to send them; the movie gets no links, no network beyond our
+// server and none of the player's own panels. What the movie loads by a relative path comes
+// from the movie's own folder, also for the movies it loads in turn, as with the old plug-in.
+// Text in the computer's fonts gets the installed faces with the same metrics (`deviceFonts`,
+// the URL of the font movie, or empty when the movie has no such text).
+QJsonObject loadOptions(const TShockwaveFlash* control, const QUrl& url, const QUrl& deviceFonts) {
+    QJsonObject options;
+    options[u"url"] = url.toString(QUrl::FullyEncoded);
+    options[u"base"] = url.resolved(QUrl(QStringLiteral("."))).toString(QUrl::FullyEncoded);
+    if (!deviceFonts.isEmpty()) {
+        options[u"fontSources"] = QJsonArray{deviceFonts.toString(QUrl::FullyEncoded)};
+        options[u"defaultFonts"] = QJsonObject{{u"sans"_s, QJsonArray{sansFontName()}},
+                                               {u"serif"_s, QJsonArray{serifFontName()}},
+                                               {u"typewriter"_s, QJsonArray{typewriterFontName()}}};
+    }
+    options[u"scale"] = lowerFirst(control->Scale()); // "ShowAll" -> "showAll"
+    options[u"quality"] = control->Quality2().toLower();
+    options[u"wmode"] = control->WMode().toLower();
+    options[u"menu"] = control->Menu();
+    options[u"contextMenu"] = control->Menu() ? QStringLiteral("on") : QStringLiteral("off");
+    options[u"autoplay"] = control->Playing() ? QStringLiteral("on") : QStringLiteral("off");
+    options[u"allowScriptAccess"] = true;
+    options[u"splashScreen"] = false;
+    options[u"unmuteOverlay"] = QStringLiteral("hidden");
+    options[u"openUrlMode"] = QStringLiteral("deny");
+    options[u"letterbox"] = QStringLiteral("off");
+    options[u"preferredRenderer"] = QStringLiteral("canvas");
+    options[u"warnOnUnsupportedContent"] = false;
+    options[u"showSwfDownload"] = false;
+    options[u"allowFullscreen"] = false;
+    options[u"logLevel"] = QStringLiteral("error");
+    return options;
+}
+
+} // namespace
+
+// The one way the program and the page talk, published on the page's web channel as "stage":
+// the program's orders are its signals, which the page's script is connected to, and the page's
+// reports come back through its slots. Messages go in order, both ways.
+class StageBridge final : public QObject {
+    Q_OBJECT
+
+public:
+    explicit StageBridge(RuffleStage* stage)
+        : QObject(stage)
+        , m_stage(stage) {}
+
+    // Asks the page about a player; `answer` gets the page's reply, or an empty map when the page
+    // goes before it replies.
+    void ask(int id, std::function<void(const QVariantMap&)> answer) {
+        const int request = m_nextRequest++;
+        m_pendingAnswers.insert(request, std::move(answer));
+        emit query(request, id);
+    }
+    // The page went away: questions it had not answered get an empty reply.
+    void dropQuestions() {
+        const auto pending = std::exchange(m_pendingAnswers, {});
+        for (const auto& answer : pending)
+            answer({});
+    }
+
+signals:
+    // Orders for the page (window.lancadorStage in stage.js).
+    void place(int id, int x, int y, int width, int height, bool visible);
+    void load(int id, const QJsonObject& options);
+    void unload(int id);
+    void remove(int id);
+    void focus(int id);
+    void type(const QString& text);
+    void query(int request, int id);
+
+public slots:
+    // Reports from the page.
+    void ready() { m_stage->pageLoaded(); }
+    void entered(int id) { m_stage->onPlayerEntered(id); }
+    void command(int id, const QString& command, const QString& args) {
+        m_stage->onPlayerCommand(id, command, args);
+    }
+    void failed(int id, const QString& url) { m_stage->onPlayerFailed(id, url); }
+    void shown(int id, const QString& url) { m_stage->onPlayerShown(id, url); }
+    void answered(int request, const QVariantMap& state) {
+        if (auto answer = m_pendingAnswers.take(request))
+            answer(state);
+    }
+
+private:
+    RuffleStage* m_stage;
+    QHash<int, std::function<void(const QVariantMap&)>> m_pendingAnswers;
+    int m_nextRequest = 1;
+};
+
+// The stage's page: it stays on our page and opens no windows; its console goes nowhere.
+class StagePage final : public QWebEnginePage {
+    Q_OBJECT
+
+public:
+    StagePage(QWebEngineProfile* profile, QUrl home, QObject* parent)
+        : QWebEnginePage(profile, parent)
+        , m_home(std::move(home)) {}
+
+protected:
+    bool acceptNavigationRequest(const QUrl& url, NavigationType, bool isMainFrame) override {
+        return isMainFrame && url.adjusted(QUrl::RemoveFragment) == m_home;
+    }
+    void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QString&, int, const QString&) override {}
+
+private:
+    QUrl m_home;
+};
+
+RuffleStage::RuffleStage(QWidget* window)
+    : MovieStage(window)
+    , m_window(window) {
+    StageContext* context = StageContext::instance();
+    m_view = new QWebEngineView(window);
+    m_home = context->server()->pageUrl(QStringLiteral("stage.html"));
+    m_page = new StagePage(context->profile(), m_home, m_view);
+    m_page->setBackgroundColor(Qt::transparent);
+    // Movies play their sounds from the first frame, as the old plug-in did: no click into the
+    // page first. Only the launcher's own pages, which show nothing but the collection's movies.
+    m_page->settings()->setAttribute(QWebEngineSettings::PlaybackRequiresUserGesture, false);
+
+    QFile channelScript(QStringLiteral(":/qtwebchannel/qwebchannel.js"));
+    if (channelScript.open(QIODevice::ReadOnly)) {
+        QWebEngineScript script;
+        script.setName(QStringLiteral("qwebchannel"));
+        script.setSourceCode(QString::fromUtf8(channelScript.readAll()));
+        script.setInjectionPoint(QWebEngineScript::DocumentCreation);
+        script.setWorldId(QWebEngineScript::MainWorld);
+        script.setRunsOnSubFrames(false);
+        m_page->scripts().insert(script);
+    }
+    m_bridge = new StageBridge(this);
+    auto* channel = new QWebChannel(m_page.data());
+    channel->registerObject(QStringLiteral("stage"), m_bridge);
+    m_page->setWebChannel(channel);
+
+    connect(m_page.data(), &QWebEnginePage::renderProcessTerminated, this, &RuffleStage::rendererGone);
+    connect(m_page.data(), &QWebEnginePage::loadFinished, this, [this](bool ok) {
+        if (!ok && !m_ready)
+            QTimer::singleShot(500, this, &RuffleStage::loadPage);
+    });
+    m_view->setPage(m_page);
+    m_view->setContextMenuPolicy(Qt::NoContextMenu);
+    m_view->installEventFilter(this);
+    keepViewOutOfTabOrder();
+    m_view->setGeometry(window->rect());
+    m_view->hide();
+    m_watched.insert(window);
+    window->installEventFilter(this);
+    // When the event loop ends, windows that are still open go after the application object's
+    // children; the page must not outlive the profile it was made with.
+    connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, [this] { delete m_view; });
+    context->add(this);
+    loadPage();
+}
+
+RuffleStage::~RuffleStage() {
+    if (StageContext* context = StageContext::existing())
+        context->remove(this);
+    for (QObject* watched : std::as_const(m_watched))
+        watched->removeEventFilter(this);
+    delete m_view;
+}
+
+QWebEnginePage* RuffleStage::page() const {
+    return m_page;
+}
+
+void RuffleStage::loadPage() {
+    m_bridge->dropQuestions();
+    if (m_page)
+        m_page->load(m_home);
+}
+
+void RuffleStage::pageLoaded() {
+    m_ready = true;
+    m_upSince.start();
+    for (Player& player : m_players) {
+        player.placed = false;
+        player.loaded = false;
+    }
+    sync();
+    emit pageReady();
+}
+
+void RuffleStage::rendererGone() {
+    // The renderer died (crash, out of memory, killed): the window keeps running, the page
+    // comes back and every player is handed over again with the movie it held.
+    // A renderer that dies again right after coming back (a movie that kills it) is given a
+    // pause, so the window stays usable instead of reloading in a tight loop.
+    m_ready = false;
+    m_bridge->dropQuestions();
+    const bool soon = m_upSince.isValid() && m_upSince.elapsed() < 5000;
+    QTimer::singleShot(soon ? 2000 : 0, this, &RuffleStage::loadPage);
+}
+
+RuffleStage::Player* RuffleStage::playerFor(TShockwaveFlash* control, bool create) {
+    auto it = m_players.find(control);
+    if (it != m_players.end())
+        return &it.value();
+    if (!create)
+        return nullptr;
+    Player player;
+    player.id = m_nextId++;
+    player.control = control;
+    return &m_players.insert(control, player).value();
+}
+
+RuffleStage::Player* RuffleStage::playerById(int id) {
+    for (Player& player : m_players) {
+        if (player.id == id)
+            return player.control ? &player : nullptr;
+    }
+    return nullptr;
+}
+
+void RuffleStage::detach(TShockwaveFlash* control) {
+    auto it = m_players.find(control);
+    if (it == m_players.end())
+        return;
+    const int id = it->id;
+    m_players.erase(it);
+    if (m_ready)
+        emit m_bridge->remove(id);
+    scheduleSync();
+}
+
+void RuffleStage::play(TShockwaveFlash* control, const QString& localFile) {
+    MovieFileServer* server = StageContext::instance()->server();
+    server->setCollectionRoot(MovieEngine::collectionRoot());
+    Player* player = playerFor(control, true);
+    player->localFile = localFile;
+    player->url = localFile.isEmpty() ? QUrl() : server->fileUrl(localFile);
+    player->loaded = false;
+    player->placed = false;
+    watchAncestors(control);
+    if (!localFile.isEmpty() && player->url.isEmpty()) {
+        // The resolver found it, but it cannot be served: hold nothing.
+        QTimer::singleShot(0, control, &TShockwaveFlash::movieFailed);
+    }
+    scheduleSync();
+}
+
+void RuffleStage::placementChanged(TShockwaveFlash* control) {
+    if (m_players.contains(control))
+        scheduleSync();
+}
+
+void RuffleStage::focusMovie(TShockwaveFlash* control) {
+    Player* player = playerFor(control, false);
+    if (!player || !m_ready || !m_view || player->url.isEmpty())
+        return;
+    m_keyboardControl = control;
+    // The page counts this as the entry the control has already reported, so none follows.
+    emit m_bridge->focus(player->id);
+    m_view->setFocus(Qt::OtherFocusReason);
+}
+
+void RuffleStage::typeIntoMovie(const QString& text) {
+    if (m_ready)
+        emit m_bridge->type(text);
+}
+
+void RuffleStage::moveFocusOn(bool forward) {
+    QWidget* from = m_keyboardControl ? static_cast<QWidget*>(m_keyboardControl.data()) : m_view.data();
+    if (!from || !m_window)
+        return;
+    QWidget* next = from;
+    for (;;) {
+        next = forward ? next->nextInFocusChain() : next->previousInFocusChain();
+        if (!next || next == from)
+            return;
+        const bool inView = next == m_view || m_view->isAncestorOf(next);
+        if (!inView && next->window() == m_window && (next->focusPolicy() & Qt::TabFocus) && next->isEnabled() &&
+            next->isVisibleTo(m_window)) {
+            next->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            return;
+        }
+    }
+}
+
+// The movies are reached by Tab through their controls, never through the view that draws them,
+// which still takes the focus when a movie is clicked.
+void RuffleStage::keepViewOutOfTabOrder() {
+    if (!m_view)
+        return;
+    const QList<QWidget*> inside = m_view->findChildren<QWidget*>();
+    for (QWidget* widget : inside + QList<QWidget*>{m_view.data()}) {
+        if (widget->focusPolicy() & Qt::TabFocus)
+            widget->setFocusPolicy(Qt::ClickFocus);
+    }
+}
+
+void RuffleStage::watchAncestors(TShockwaveFlash* control) {
+    for (QWidget* w = control->parentWidget(); w && w != m_window; w = w->parentWidget()) {
+        if (m_watched.contains(w))
+            continue;
+        m_watched.insert(w);
+        w->installEventFilter(this);
+        connect(w, &QObject::destroyed, this, [this, w] { m_watched.remove(w); });
+    }
+}
+
+bool RuffleStage::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_view) {
+        if (event->type() == QEvent::ChildAdded || event->type() == QEvent::ChildPolished)
+            QTimer::singleShot(0, this, &RuffleStage::keepViewOutOfTabOrder);
+        return MovieStage::eventFilter(watched, event);
+    }
+    switch (event->type()) {
+    case QEvent::Move:
+    case QEvent::Resize:
+    case QEvent::Show:
+    case QEvent::Hide:
+    case QEvent::ChildAdded:
+    case QEvent::ZOrderChange:
+        if (m_watched.contains(watched))
+            scheduleSync();
+        break;
+    default:
+        break;
+    }
+    return MovieStage::eventFilter(watched, event);
+}
+
+void RuffleStage::scheduleSync() {
+    if (m_syncPending)
+        return;
+    m_syncPending = true;
+    QMetaObject::invokeMethod(this, &RuffleStage::sync, Qt::QueuedConnection);
+}
+
+void RuffleStage::windowsChanged() {
+    scheduleSync();
+}
+
+// Whether the modal window on top lies over the whole of this window. Its movies are then out of
+// sight: they pause like hidden ones, and the page's thread is left to the window on top. A
+// see-through window (one with a mask) covers nothing.
+bool RuffleStage::isCovered() const {
+    QWidget* top = QApplication::activeModalWidget();
+    return top && top != m_window && top->isVisible() && !top->isMinimized() && top->mask().isEmpty() &&
+           top->frameGeometry().contains(m_window->frameGeometry());
+}
+
+void RuffleStage::sync() {
+    m_syncPending = false;
+    if (!m_window || !m_view)
+        return;
+
+    const bool covered = isCovered();
+    QRegion mask;
+    for (auto it = m_players.begin(); it != m_players.end();) {
+        Player& player = it.value();
+        TShockwaveFlash* control = player.control;
+        if (!control) {
+            if (m_ready)
+                emit m_bridge->remove(player.id);
+            it = m_players.erase(it);
+            continue;
+        }
+        QRect rect(control->mapTo(m_window.data(), QPoint(0, 0)), control->size());
+        for (QWidget* w = control->parentWidget(); w && w != m_window; w = w->parentWidget())
+            rect &= QRect(w->mapTo(m_window.data(), QPoint(0, 0)), w->size());
+        const bool visible =
+            !covered && !player.url.isEmpty() && control->isVisibleTo(m_window) && !rect.isEmpty();
+        if (visible)
+            mask += rect;
+        if (m_ready) {
+            if (!player.placed || rect != player.rect || visible != player.visible) {
+                const QRect full(control->mapTo(m_window.data(), QPoint(0, 0)), control->size());
+                emit m_bridge->place(player.id, full.x(), full.y(), full.width(), full.height(), visible);
+                player.placed = true;
+            }
+            if (!player.loaded) {
+                if (player.url.isEmpty()) {
+                    emit m_bridge->unload(player.id);
+                } else {
+                    // Only movies with text in the computer's fonts get the fonts: each player
+                    // holds its own copy of them.
+                    const QUrl fonts = movieUsesDeviceFonts(player.localFile)
+                                           ? StageContext::instance()->server()->deviceFontsUrl()
+                                           : QUrl();
+                    emit m_bridge->load(player.id, loadOptions(control, player.url, fonts));
+                }
+                player.loaded = true;
+            }
+        }
+        player.rect = rect;
+        player.visible = visible;
+        ++it;
+    }
+
+    m_view->setGeometry(m_window->rect());
+    if (mask.isEmpty()) {
+        m_view->hide();
+    } else {
+        if (mask != m_mask || !m_view->isVisible())
+            m_view->setMask(mask);
+        m_view->show();
+        m_view->raise();
+        keepViewOutOfTabOrder();
+    }
+    m_mask = mask;
+}
+
+void RuffleStage::queryPlayer(TShockwaveFlash* control, std::function<void(const QVariantMap&)> answer) {
+    const Player* player = playerFor(control, false);
+    if (!m_page || !m_ready || !player) {
+        QTimer::singleShot(0, this, [answer] { answer({}); });
+        return;
+    }
+    m_bridge->ask(player->id, std::move(answer));
+}
+
+void RuffleStage::onPlayerEntered(int id) {
+    if (Player* player = playerById(id)) {
+        m_keyboardControl = player->control;
+        player->control->movieEntered();
+    }
+}
+
+void RuffleStage::onPlayerCommand(int id, const QString& command, const QString& args) {
+    if (Player* player = playerById(id))
+        player->control->movieSentCommand(command, args);
+}
+
+void RuffleStage::onPlayerFailed(int id, const QString& url) {
+    Player* player = playerById(id);
+    if (player && player->url.toString(QUrl::FullyEncoded) == url)
+        player->control->movieFailed();
+}
+
+void RuffleStage::onPlayerShown(int id, const QString& url) {
+    Player* player = playerById(id);
+    if (player && player->url.toString(QUrl::FullyEncoded) == url)
+        emit movieShown(player->control);
+}
+
+} // namespace lancador
+
+#include "rufflestage.moc"

@@ -1,0 +1,118 @@
+#pragma once
+
+#include "movie/movieengine.h"
+#include "movie/shockwaveflash.h"
+
+#include <QElapsedTimer>
+#include <QHash>
+#include <QPointer>
+#include <QRect>
+#include <QRegion>
+#include <QSet>
+#include <QString>
+#include <QUrl>
+#include <QVariantMap>
+
+#include <QWebEngineView>
+
+#include <functional>
+
+#include <QWebEnginePage>
+
+namespace lancador {
+
+class StageBridge;
+class StagePage;
+
+// Plays the movies of one window with Ruffle: one web view covers the window, raised above its
+// other widgets, and holds one player per control at the control's rectangle. The view's mask is
+// the union of the visible movies' rectangles, so everything else on the window shows through
+// and takes its own clicks. Files come from the program's loopback server only.
+class RuffleStage final : public MovieStage {
+    Q_OBJECT
+
+public:
+    explicit RuffleStage(QWidget* window);
+    ~RuffleStage() override;
+
+    void detach(TShockwaveFlash* control) override;
+    void play(TShockwaveFlash* control, const QString& localFile) override;
+    void placementChanged(TShockwaveFlash* control) override;
+    bool controlTakesClicks() const override { return false; }
+    void focusMovie(TShockwaveFlash* control) override;
+
+    QWebEngineView* view() const { return m_view; }
+    QWebEnginePage* page() const;
+    // Whether the page is up and every player has been handed over to it.
+    bool isReady() const { return m_ready; }
+    // Another window of the program opened, closed, moved or changed size.
+    void windowsChanged();
+    // Tab or Shift+Tab was pressed while a movie of this window had the keyboard: the focus
+    // moves on from that movie's control in the window's tab order.
+    void moveFocusOn(bool forward);
+    // Types `text` into the movie that has the keyboard, as keys its player reads as text.
+    void typeIntoMovie(const QString& text);
+
+    // Number of players the page holds for controls of this window.
+    int playerCount() const { return int(m_players.size()); }
+
+    // Asks the page about the control's player: "exists", "displayed", "suspended", "playing",
+    // "url". The answer comes later, on the event loop; an empty map when the page is gone.
+    void queryPlayer(TShockwaveFlash* control, std::function<void(const QVariantMap&)> answer);
+
+signals:
+    // The control's movie drew its first frame on screen.
+    void movieShown(TShockwaveFlash* control);
+    // The page is (again) up; emitted after every reload too.
+    void pageReady();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    friend class StageBridge;
+
+    struct Player {
+        int id = 0;
+        QPointer<TShockwaveFlash> control;
+        QString localFile;
+        QUrl url;
+        QRect rect;
+        bool visible = false;
+        bool placed = false; // the page knows rect and visible
+        bool loaded = false; // the page plays url
+    };
+
+    Player* playerFor(TShockwaveFlash* control, bool create);
+    Player* playerById(int id);
+    void watchAncestors(TShockwaveFlash* control);
+    void keepViewOutOfTabOrder();
+    void scheduleSync();
+    bool isCovered() const;
+    void sync();
+    void loadPage();
+    void pageLoaded();
+    void rendererGone();
+
+    // From the page.
+    void onPlayerEntered(int id);
+    void onPlayerCommand(int id, const QString& command, const QString& args);
+    void onPlayerFailed(int id, const QString& url);
+    void onPlayerShown(int id, const QString& url);
+
+    QPointer<QWidget> m_window;
+    QPointer<QWebEngineView> m_view;
+    QPointer<QWebEnginePage> m_page; // a StagePage, owned by the view
+    QUrl m_home;
+    StageBridge* m_bridge = nullptr;
+    QHash<TShockwaveFlash*, Player> m_players;
+    QPointer<TShockwaveFlash> m_keyboardControl; // the control whose movie has the keys
+    QSet<QObject*> m_watched;
+    int m_nextId = 1;
+    bool m_ready = false;
+    bool m_syncPending = false;
+    QElapsedTimer m_upSince; // since the page last came up
+    QRegion m_mask;
+};
+
+} // namespace lancador

@@ -1,0 +1,249 @@
+// The stage page of one window: one Ruffle player per movie control, placed at the control's
+// rectangle. The program and the page talk through the web channel object "stage" only: its
+// signals (place, load, unload, remove, focus, type, query) are the program's orders, carried out
+// by window.lancadorStage; its slots (ready, entered, command, failed, shown, answered) are the
+// page's reports.
+"use strict";
+
+window.RufflePlayer = window.RufflePlayer || {};
+window.RufflePlayer.config = {
+    // Never go looking for other content on the page, never phone home.
+    polyfills: false,
+    preferredRenderer: "canvas",
+    splashScreen: false,
+    unmuteOverlay: "hidden",
+    openUrlMode: "deny",
+    warnOnUnsupportedContent: false,
+    showSwfDownload: false,
+    logLevel: "error",
+};
+
+(function () {
+    // Ruffle's own panels never show: a failed load is reported to the program, which then holds
+    // no movie and shows nothing; notices and download or play overlays have no place here.
+    const HIDDEN_PANELS =
+        "#panic, #message-overlay, .modal, #splash-screen, #play-button, #unmute-overlay " +
+        "{ display: none !important; }";
+
+    const players = new Map(); // id -> { id, element, api, url, rect, visible, playing, failed }
+    let bridge = null;
+    let enteredId = null;
+
+    function report(name, ...args) {
+        if (bridge) {
+            bridge[name](...args);
+        }
+    }
+
+    // A focus entry is reported once, when the keyboard focus comes to a player from elsewhere.
+    function enter(id) {
+        if (enteredId === id) {
+            return;
+        }
+        enteredId = id;
+        report("entered", id);
+    }
+
+    function playerOf(id) {
+        let player = players.get(id);
+        if (!player) {
+            player = { id, element: null, api: null, url: "", rect: [0, 0, 0, 0], visible: false, playing: true, failed: false };
+            players.set(id, player);
+        }
+        return player;
+    }
+
+    function current(id, element) {
+        const player = players.get(id);
+        return player && player.element === element ? player : null;
+    }
+
+    function discard(player) {
+        if (enteredId === player.id) {
+            enteredId = null;
+        }
+        if (player.element) {
+            // Taking the element out of the page destroys its Ruffle instance.
+            player.element.remove();
+        }
+        player.element = null;
+        player.api = null;
+        player.url = "";
+        player.failed = false;
+    }
+
+    // Shows or hides the player at its rectangle; a hidden player is also suspended, so it costs
+    // nothing while it is off the screen, and resumes when it is back.
+    function apply(player) {
+        const element = player.element;
+        if (!element) {
+            return;
+        }
+        const [x, y, width, height] = player.rect;
+        element.style.left = x + "px";
+        element.style.top = y + "px";
+        element.style.width = width + "px";
+        element.style.height = height + "px";
+        const showing = player.visible && !player.failed;
+        element.classList.toggle("lancador-hidden", !showing);
+        if (!player.api) {
+            return;
+        }
+        try {
+            if (!showing) {
+                if (enteredId === player.id) {
+                    enteredId = null;
+                }
+                player.api.suspend();
+            } else if (player.playing) {
+                player.api.resume();
+            }
+        } catch (e) {
+            // Not running yet: the state is applied again once the movie is in.
+        }
+    }
+
+    function fail(id, element) {
+        const player = current(id, element);
+        if (!player || player.failed) {
+            return;
+        }
+        player.failed = true;
+        apply(player);
+        report("failed", id, player.url);
+    }
+
+    function afterTwoFrames(callback) {
+        requestAnimationFrame(() => requestAnimationFrame(callback));
+    }
+
+    window.lancadorStage = {
+        place(id, x, y, width, height, visible) {
+            const player = playerOf(id);
+            player.rect = [x, y, width, height];
+            player.visible = visible;
+            apply(player);
+        },
+
+        load(id, options) {
+            const player = playerOf(id);
+            discard(player);
+            player.url = options.url;
+            player.playing = options.autoplay === "on";
+
+            const element = window.RufflePlayer.newest().createPlayer();
+            element.classList.add("lancador-player");
+            element.tabIndex = -1;
+            if (element.shadowRoot) {
+                const style = document.createElement("style");
+                style.textContent = HIDDEN_PANELS;
+                element.shadowRoot.appendChild(style);
+                new MutationObserver(() => {
+                    if (element.shadowRoot.querySelector("#panic")) {
+                        fail(id, element);
+                    }
+                }).observe(element.shadowRoot, { childList: true, subtree: true });
+            }
+            element.addEventListener("pointerdown", () => enter(id), true);
+            element.addEventListener("focusin", () => enter(id));
+            element.addEventListener("loadedmetadata", () => {
+                const owner = current(id, element);
+                if (owner) {
+                    apply(owner);
+                }
+            });
+            element.addEventListener("loadeddata", () => {
+                afterTwoFrames(() => {
+                    const owner = current(id, element);
+                    if (owner && !owner.failed) {
+                        report("shown", id, owner.url);
+                    }
+                });
+            });
+
+            player.element = element;
+            player.api = element.ruffle();
+            player.api.addFSCommandHandler((command, args) => {
+                if (current(id, element)) {
+                    report("command", id, String(command), String(args ?? ""));
+                }
+                return true;
+            });
+            document.body.appendChild(element);
+            apply(player);
+            player.api.load(options).catch(() => fail(id, element));
+        },
+
+        // The keyboard comes to the player other than by a click; the program has already reported
+        // this entry.
+        focus(id) {
+            const player = players.get(id);
+            if (!player || !player.element) {
+                return;
+            }
+            enteredId = id;
+            player.element.focus({ preventScroll: true });
+        },
+
+        // Text the program put together for the movie that has the keyboard (an accented letter
+        // typed with a dead key): one key for each character, as the player reads typed text.
+        type(text) {
+            const active = [...players.values()].find((p) => p.element && p.element.contains(document.activeElement));
+            if (!active) {
+                return;
+            }
+            for (const character of text) {
+                for (const name of ["keydown", "keyup"]) {
+                    active.element.dispatchEvent(new KeyboardEvent(name, { key: character, bubbles: true }));
+                }
+            }
+        },
+
+        unload(id) {
+            discard(playerOf(id));
+        },
+
+        remove(id) {
+            const player = players.get(id);
+            if (player) {
+                discard(player);
+                players.delete(id);
+            }
+        },
+
+        // The state of a player, for the program's checks.
+        query(request, id) {
+            const player = players.get(id);
+            const element = player ? player.element : null;
+            report("answered", request, {
+                exists: !!element,
+                displayed: !!element && getComputedStyle(element).display !== "none",
+                suspended: element && player.api ? player.api.suspended : null,
+                playing: element && player.api ? player.api.isPlaying : false,
+                failed: !!player && player.failed,
+                url: player ? player.url : "",
+                players: document.querySelectorAll("ruffle-player").length,
+            });
+        },
+    };
+
+    // When the window loses the keyboard focus, the player that had it lets it go; otherwise the
+    // page would give it back to that player when the window returns and a false entry follows.
+    window.addEventListener("blur", () => {
+        enteredId = null;
+        const active = document.activeElement;
+        if (active && active !== document.body) {
+            active.blur();
+        }
+    });
+
+    window.addEventListener("DOMContentLoaded", () => {
+        new QWebChannel(qt.webChannelTransport, (channel) => {
+            bridge = channel.objects.stage;
+            for (const order of ["place", "load", "unload", "remove", "focus", "type", "query"]) {
+                bridge[order].connect(window.lancadorStage[order]);
+            }
+            bridge.ready();
+        });
+    });
+})();

@@ -1,0 +1,85 @@
+#include "core/collection.h"
+#include "support/printers.h"
+
+#include <QCoreApplication>
+#include <QDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using lancador::collectionFoldersFrom;
+
+TEST(CollectionFolders, FolderBelowTheRootHasNoTrailingSeparator) {
+    const auto folders = collectionFoldersFrom(QStringLiteral("/srv/escola/colecao"));
+    EXPECT_EQ(folders.baseDir, QStringLiteral("/srv/escola/colecao"));
+    EXPECT_EQ(folders.configDir, QStringLiteral("/srv/escola/colecao/config/"));
+}
+
+TEST(CollectionFolders, RootKeepsItsSeparatorSoConfigHasTwoInARow) {
+    const auto folders = collectionFoldersFrom(QStringLiteral("/"));
+    EXPECT_EQ(folders.baseDir, QStringLiteral("/"));
+    EXPECT_EQ(folders.configDir, QStringLiteral("//config/"));
+}
+
+TEST(CollectionFolders, CurrentFolderIsTheWorkingFolderNotTheProgramFolder) {
+    const QString saved = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(QDir::tempPath()));
+    EXPECT_EQ(lancador::currentFolder(), QDir::toNativeSeparators(QDir::currentPath()));
+    EXPECT_NE(lancador::currentFolder(), QDir::toNativeSeparators(QCoreApplication::applicationDirPath()));
+    QDir::setCurrent(saved);
+}
+
+} // namespace
+
+namespace {
+
+namespace collection = lancador::collection;
+
+// The rules the windows, the catalogue query and the checker take from the model.
+TEST(CollectionModel, EnglishOnlyFromTheThirdYear) {
+    const struct {
+        const char16_t* code;
+        bool english;
+    } cases[] = {{u"1A", false}, {u"2A", false}, {u"3A", true}, {u"4A", true}, {u"5A", true}};
+    for (const auto& c : cases)
+        EXPECT_EQ(collection::offersEnglish(c.code), c.english) << QString::fromUtf16(c.code).toStdString();
+}
+
+TEST(CollectionModel, CatalogueValuesFindTheirTile) {
+    const struct {
+        const char16_t* disciplina;
+        const char16_t* tile; // nullptr: no tile lists it
+    } cases[] = {
+        {u"Geografia", u"ESSO"}, {u"História", u"ESSO"}, {u"Matemática", u"Matemática"},
+        {u"ESSO", nullptr},      {u"historia", nullptr}, {u"", nullptr},
+    };
+    for (const auto& c : cases) {
+        const collection::Discipline* found = collection::disciplineListing(c.disciplina);
+        SCOPED_TRACE(QString::fromUtf16(c.disciplina).toStdString());
+        if (!c.tile) {
+            EXPECT_EQ(found, nullptr);
+            continue;
+        }
+        ASSERT_NE(found, nullptr);
+        EXPECT_EQ(found->stored, QString::fromUtf16(c.tile));
+    }
+}
+
+TEST(CollectionModel, CaptionsOnlyForTheFiveCodes) {
+    EXPECT_EQ(collection::yearCaption(u"3A"), QStringLiteral("3º Ano - Fundamental I"));
+    for (const char16_t* code : {u"", u"3a", u"6A", u"3A "})
+        EXPECT_TRUE(collection::yearCaption(code).isEmpty()) << QString::fromUtf16(code).toStdString();
+}
+
+TEST(CollectionModel, InterfaceMoviesAreDistinctEvenWithoutLetterCase) {
+    const QStringList movies = collection::interfaceMovies();
+    EXPECT_EQ(movies.size(), 16);
+    QStringList folded;
+    for (const QString& movie : movies)
+        folded.append(movie.toLower());
+    folded.removeDuplicates();
+    EXPECT_EQ(folded.size(), movies.size());
+}
+
+} // namespace

@@ -1,0 +1,326 @@
+// Movies that do what authored activities do, on the real engine: sound from the first frame,
+// parts loaded from the movie's own folder, typed answers with dead keys, text in the computer's
+// fonts. What is checked is what reaches the user: the page's audio, the screen, the movie's own
+// script.
+#include "movie/movieengine.h"
+#include "movie/rufflestage.h"
+#include "movie/shockwaveflash.h"
+#include "support/eventually.h"
+#include "support/moviewait.h"
+#include "support/printers.h"
+#include "support/screen.h"
+#include "swfwriter/samplemovies.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFontMetricsF>
+#include <QKeyEvent>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QWebEngineProfile>
+#include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+using lancador::MovieEngine;
+using lancador::RuffleStage;
+
+namespace {
+
+constexpr int Timeout = 30000;
+
+// Records every audio context the page makes, so a test can read its state.
+const char* const AudioRecorder = R"(
+(() => {
+    const Base = window.AudioContext;
+    const made = [];
+    window.lancadorAudio = made;
+    window.AudioContext = class extends Base {
+        constructor(...args) { super(...args); made.push(this); }
+    };
+})();
+)";
+
+// A collection folder above which lies a file that no movie may reach.
+class Collection {
+public:
+    Collection() {
+        const QString top = m_dir.path();
+        m_root = top + QStringLiteral("/colecao");
+        swf::writeFile(top + QStringLiteral("/fora.swf"),
+                       swf::firstFrameCommandMovie(QStringLiteral("filho"), QStringLiteral("fora"), 100, 100));
+        const QString lesson = m_root + QStringLiteral("/Atividades/Licao");
+        swf::writeFile(lesson + QStringLiteral("/Fases/Filho.swf"),
+                       swf::firstFrameCommandMovie(QStringLiteral("filho"), QStringLiteral("fases"), 100, 100));
+        swf::writeFile(m_root + QStringLiteral("/Atividades/Comum/Outro.swf"),
+                       swf::firstFrameCommandMovie(QStringLiteral("filho"), QStringLiteral("comum"), 100, 100));
+        swf::writeFile(lesson + QStringLiteral("/narrada.swf"),
+                       swf::narratedMovie(200, 150, QColor(0x2a, 0x7a, 0xc0), QStringLiteral("Ouça")));
+        swf::writeFile(lesson + QStringLiteral("/quiz.swf"),
+                       swf::typedAnswerMovie(QStringLiteral("Escreva: ação"), QStringLiteral("ação"),
+                                             QStringLiteral("Arial"), 400, 300));
+    }
+
+    QString root() const { return m_root; }
+    QString lesson() const { return m_root + QStringLiteral("/Atividades/Licao/"); }
+
+private:
+    QTemporaryDir m_dir;
+    QString m_root;
+};
+
+Collection& collection() {
+    static Collection instance;
+    return instance;
+}
+
+class AuthoredMovieTest : public testing::Test {
+protected:
+    void SetUp() override {
+        MovieEngine::setKind(MovieEngine::Kind::Ruffle);
+        MovieEngine::setCollectionRoot(collection().root());
+        m_window = std::make_unique<QWidget>();
+        m_window->setGeometry(40, 40, 640, 480);
+    }
+
+    void TearDown() override { m_window.reset(); }
+
+    TShockwaveFlash* addControl(const QRect& rect) {
+        auto* control = new TShockwaveFlash(m_window.get());
+        control->setGeometry(rect);
+        return control;
+    }
+
+    void showWindow() {
+        m_window->show();
+        m_window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(m_window.get()));
+    }
+
+    RuffleStage* stage() const { return movietest::stageOf(m_window.get()); }
+
+    QVariant evaluate(QWebEnginePage* page, const QString& script) {
+        QVariant result;
+        bool answered = false;
+        page->runJavaScript(script, [&](const QVariant& value) {
+            result = value;
+            answered = true;
+        });
+        EXPECT_TRUE(QTest::qWaitFor([&] { return answered; }, Timeout));
+        return result;
+    }
+
+    // The screen rectangle of a part of the control given in its own pixels.
+    QRect onScreen(TShockwaveFlash* control, const QRect& part) const {
+        return QRect(control->mapToGlobal(part.topLeft()), part.size());
+    }
+
+    bool clickOnScreen(TShockwaveFlash* control, QPoint at) {
+        const QPoint global = control->mapToGlobal(at);
+        return screentest::xdotool({QStringLiteral("mousemove"), QString::number(global.x()),
+                                    QString::number(global.y()), QStringLiteral("click"), QStringLiteral("1")});
+    }
+
+    std::unique_ptr<QWidget> m_window;
+};
+
+// The page's audio runs from the first frame, with no click anywhere: the movie's narration is
+// heard as soon as it shows.
+TEST_F(AuthoredMovieTest, SoundPlaysFromTheFirstFrameWithoutAClick) {
+    // A first window brings the engine up; the recorder goes into every page made after it.
+    auto* first = addControl(QRect(20, 20, 100, 100));
+    showWindow();
+    first->setMovie(collection().lesson() + QStringLiteral("Fases/Filho.swf"));
+    ASSERT_EVENTUALLY(stage() && stage()->isReady(), Timeout);
+    QWebEngineScript recorder;
+    recorder.setName(QStringLiteral("audio-recorder"));
+    recorder.setSourceCode(QString::fromUtf8(AudioRecorder));
+    recorder.setInjectionPoint(QWebEngineScript::DocumentCreation);
+    recorder.setWorldId(QWebEngineScript::MainWorld);
+    stage()->page()->profile()->scripts()->insert(recorder);
+
+    QWidget player;
+    player.setGeometry(300, 100, 400, 300);
+    auto* control = new TShockwaveFlash(&player);
+    control->setGeometry(0, 0, 400, 300);
+    player.show();
+    control->setMovie(collection().lesson() + QStringLiteral("narrada.swf"));
+    ASSERT_TRUE(movietest::movieOnScreen(control));
+
+    QWebEnginePage* page = movietest::stageOf(&player)->page();
+    const QString states = QStringLiteral("window.lancadorAudio.map(c => c.state).join(',')");
+    ASSERT_EVENTUALLY(evaluate(page, states).toString() == QStringLiteral("running"), Timeout);
+    // Running means the sound moves on: the context's clock advances.
+    const QString clock = QStringLiteral("window.lancadorAudio[0].currentTime");
+    const double before = evaluate(page, clock).toDouble();
+    QTest::qWait(600);
+    EXPECT_GT(evaluate(page, clock).toDouble(), before + 0.2);
+    stage()->page()->profile()->scripts()->remove(recorder);
+}
+
+// A movie loads its parts by the paths its author wrote, relative to its own folder; a part that
+// is missing or outside the collection fails that load only, and the movie plays on.
+TEST_F(AuthoredMovieTest, MoviesLoadTheirPartsFromTheirOwnFolder) {
+    struct Case {
+        const char* name;
+        QString part;
+        QString arrives; // the part's FSCommand arguments; empty when nothing may come
+    };
+    const std::vector<Case> cases = {
+        {"forward slashes", QStringLiteral("Fases/Filho.swf"), QStringLiteral("fases")},
+        {"backslashes in another letter case", QStringLiteral("FASES\\filho.SWF"), QStringLiteral("fases")},
+        {"up a folder, still inside", QStringLiteral("..\\comum/outro.swf?x=1"), QStringLiteral("comum")},
+        {"missing", QStringLiteral("Fases\\nada.swf"), QString()},
+        {"outside the collection", QStringLiteral("../../../fora.swf"), QString()},
+    };
+    auto* control = addControl(QRect(20, 20, 200, 150));
+    showWindow();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString parent = QStringLiteral("pai-%1.swf").arg(&c - cases.data());
+        ASSERT_TRUE(swf::writeFile(collection().lesson() + parent, swf::loaderMovie(c.part, 200, 150)));
+        QSignalSpy commands(control, &TShockwaveFlash::OnFSCommand);
+        control->setMovie(collection().lesson() + parent);
+        const auto count = [&](const QString& command) {
+            return std::count_if(commands.begin(), commands.end(),
+                                 [&](const QList<QVariant>& args) { return args.at(1).toString() == command; });
+        };
+        // The parent plays on either way: its command comes once a second.
+        ASSERT_EVENTUALLY(count(QStringLiteral("pai")) >= 2, Timeout);
+        const auto child = std::find_if(commands.begin(), commands.end(), [](const QList<QVariant>& args) {
+            return args.at(1).toString() == QStringLiteral("filho");
+        });
+        if (c.arrives.isEmpty()) {
+            EXPECT_EQ(child, commands.end());
+            EXPECT_FALSE(control->Movie().isEmpty());
+        } else {
+            ASSERT_NE(child, commands.end());
+            EXPECT_EQ(child->at(2).toString(), c.arrives);
+            // The part shows over its parent: its blue box is on the screen.
+            const QImage screen = screentest::grabScreen();
+            EXPECT_GT(
+                screentest::pixelsNear(screen, onScreen(control, QRect(25, 25, 50, 50)), QColor(0x1e, 0x9e, 0xd8)),
+                1000);
+        }
+    }
+}
+
+// An input field takes what a child types on a Brazilian keyboard, dead keys included, with
+// Backspace and Enter; the movie's own script reads the text and shows right or wrong. The keys
+// come as the keyboard layout gives them to the program: a dead key, then its letter.
+TEST_F(AuthoredMovieTest, TypedAnswersReachTheMovieWithDeadKeys) {
+    auto* control = addControl(QRect(20, 20, 400, 300));
+    QSignalSpy commands(control, &TShockwaveFlash::OnFSCommand);
+    showWindow();
+    control->setMovie(collection().lesson() + QStringLiteral("quiz.swf"));
+    ASSERT_TRUE(movietest::movieOnScreen(control));
+    // The child clicks into the field once it is there to click: the keys go to its movie from
+    // then on.
+    QTest::qWait(1000);
+    ASSERT_TRUE(clickOnScreen(control, QPoint(200, 300 * 34 / 100 + 12)));
+    ASSERT_EVENTUALLY(QApplication::focusWidget() && stage()->view()->isAncestorOf(QApplication::focusWidget()),
+                      Timeout);
+
+    // Each key as the Brazilian layout gives it to the program: Qt's key and the text it types
+    // (none for a dead key). They come through the window system's queue, as typed keys do.
+    struct Key {
+        Qt::Key key;
+        QString text;
+    };
+    const Key a{Qt::Key_A, u"a"_s}, c{Qt::Key_C, u"c"_s}, e{Qt::Key_E, u"e"_s}, o{Qt::Key_O, u"o"_s};
+    const Key v{Qt::Key_V, u"v"_s}, x{Qt::Key_X, u"x"_s}, cedilla{Qt::Key_Ccedilla, u"ç"_s};
+    const Key backspace{Qt::Key_Backspace, QString()}, enter{Qt::Key_Return, u"\r"_s};
+    const Key tilde{Qt::Key_Dead_Tilde, QString()}, circumflex{Qt::Key_Dead_Circumflex, QString()};
+    const Key acute{Qt::Key_Dead_Acute, QString()};
+    struct Case {
+        const char* name;
+        QList<Key> keys;
+        QString text;
+        QColor verdict;
+    };
+    const std::vector<Case> cases = {
+        {"cedilla and tilde, a slip mended with Backspace",
+         {a, cedilla, tilde, a, x, backspace, o, enter},
+         u"ação"_s,
+         swf::rightAnswerColour()},
+        {"circumflex, a wrong answer",
+         {backspace, backspace, backspace, backspace, v, o, c, circumflex, e, enter},
+         u"você"_s,
+         swf::wrongAnswerColour()},
+        {"acute, and an accent on a letter that takes none",
+         {backspace, backspace, backspace, backspace, acute, e, acute, x, enter},
+         u"é´x"_s,
+         swf::wrongAnswerColour()},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.name);
+        commands.clear();
+        for (const Key& typed : row.keys) {
+            QTest::sendKeyEvent(QTest::Press, m_window->windowHandle(), typed.key, typed.text, Qt::NoModifier);
+            QTest::sendKeyEvent(QTest::Release, m_window->windowHandle(), typed.key, typed.text, Qt::NoModifier);
+            QTest::qWait(60);
+        }
+        ASSERT_EVENTUALLY(!commands.isEmpty(), Timeout);
+        EXPECT_EQ(commands.last().at(1).toString(), QStringLiteral("resposta"));
+        EXPECT_EQ(commands.last().at(2).toString(), row.text);
+        const QRect verdict = onScreen(control, QRect(60, 225, 280, 55));
+        ASSERT_EVENTUALLY(screentest::pixelsNear(screentest::grabScreen(), verdict, row.verdict) > 4000, Timeout);
+    }
+}
+
+// Text in fonts the movie names but does not carry shows in installed faces with the same
+// metrics, Portuguese letters included: each line is as wide as the face says it is.
+TEST_F(AuthoredMovieTest, DeviceTextShowsInFacesWithTheSameMetrics) {
+    const QString text = QStringLiteral("Lição de Ciências: você é ótimo");
+    struct Line {
+        QString font;
+        QString face; // the installed face with the same metrics
+    };
+    const QList<Line> lines = {
+        {QStringLiteral("Arial"), QStringLiteral("Liberation Sans")},
+        {QStringLiteral("Times New Roman"), QStringLiteral("Liberation Serif")},
+        {QStringLiteral("Courier New"), QStringLiteral("Liberation Mono")},
+        {QStringLiteral("Verdana"), QStringLiteral("DejaVu Sans")},
+    };
+    QList<QPair<QString, QString>> fields;
+    for (const Line& line : lines)
+        fields.append({line.font, text});
+    const QSize size(600, 240);
+    ASSERT_TRUE(swf::writeFile(collection().lesson() + QStringLiteral("textos.swf"),
+                               swf::deviceTextMovie(fields, size.width(), size.height())));
+    auto* control = addControl(QRect(QPoint(10, 10), size));
+    showWindow();
+    control->setMovie(collection().lesson() + QStringLiteral("textos.swf"));
+    ASSERT_TRUE(movietest::movieOnScreen(control));
+    QTest::qWait(500);
+    const QImage screen = screentest::grabScreen();
+    const int lineHeight = size.height() / int(lines.size());
+    const int pixelSize = int(std::max(10.0, lineHeight * 0.55));
+    for (int i = 0; i < lines.size(); ++i) {
+        SCOPED_TRACE(lines[i].font.toStdString());
+        // The ink of the line: its leftmost and rightmost text-coloured columns.
+        const QRect band = onScreen(control, QRect(0, i * lineHeight, size.width(), lineHeight));
+        int left = -1;
+        int right = -1;
+        for (int x = band.left(); x <= band.right(); ++x) {
+            if (screentest::pixelsNear(screen, QRect(x, band.top(), 1, band.height()), QColor(0x14, 0x2a, 0x5c),
+                                       60) > 0) {
+                if (left < 0)
+                    left = x;
+                right = x;
+            }
+        }
+        ASSERT_GE(left, 0) << "no text drawn";
+        QFont face(lines[i].face);
+        face.setPixelSize(pixelSize);
+        const qreal expected = QFontMetricsF(face).horizontalAdvance(text);
+        EXPECT_NEAR(right - left, expected, expected * 0.08);
+    }
+}
+
+} // namespace

@@ -1,0 +1,533 @@
+// The movie control on the real engine: Ruffle in a web view, movies written by our own writer.
+#include "movie/movieengine.h"
+#include "movie/rufflestage.h"
+#include "movie/shockwaveflash.h"
+#include "support/printers.h"
+#include "swfwriter/samplemovies.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QProcess>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QWebEngineView>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <memory>
+
+using lancador::MovieEngine;
+using lancador::RuffleStage;
+
+namespace {
+
+constexpr int LoadTimeout = 20000;
+
+// One collection for the whole program: interface movies in "config", as the windows use them.
+class Collection {
+public:
+    Collection() {
+        // A child process of this test plays the collection its parent wrote.
+        m_root = qEnvironmentVariable("LANCADOR_TEST_COLLECTION");
+        if (!m_root.isEmpty())
+            return;
+        m_dir = std::make_unique<QTemporaryDir>();
+        m_root = m_dir->path();
+        const QString config = root() + QStringLiteral("/config/");
+        swf::writeFile(config + QStringLiteral("Botao.swf"),
+                       swf::buttonMovie(QStringLiteral("OK"), QStringLiteral("Confirma"),
+                                        QStringLiteral("um dois"), 160, 80));
+        // The size the menus draw their OK, exit and back buttons at.
+        swf::writeFile(config + QStringLiteral("Ok.swf"),
+                       swf::buttonMovie(QStringLiteral("OK"), QStringLiteral("OK"), QString(), 48, 23));
+        swf::writeFile(config + QStringLiteral("Voltar.swf"),
+                       swf::buttonMovie(QStringLiteral("Voltar"), QStringLiteral("Voltar"), QString(), 160, 80));
+        swf::writeFile(config + QStringLiteral("Sair.swf"),
+                       swf::firstFrameCommandMovie(QStringLiteral("Sair"), QStringLiteral("agora"), 100, 100));
+        swf::writeFile(config + QStringLiteral("1ano.swf"),
+                       swf::tileMovie(QStringLiteral("1º"), QColor(0x33, 0x99, 0xff), 120, 120));
+        swf::writeFile(config + QStringLiteral("anima.swf"), swf::animationMovie(160, 120, Qt::red));
+        QFile text(config + QStringLiteral("leiame.txt"));
+        text.open(QIODevice::WriteOnly);
+        text.write("not a movie");
+        text.close();
+        // Starts like a movie, then nothing a player can read.
+        QFile corrupt(config + QStringLiteral("quebrado.swf"));
+        corrupt.open(QIODevice::WriteOnly);
+        corrupt.write(QByteArray("CWS\x0a\x40\x00\x00\x00", 8) + QByteArray(56, '\xff'));
+        corrupt.close();
+    }
+
+    QString root() const { return m_root; }
+    QString config() const { return root() + QStringLiteral("/config/"); }
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QString m_root;
+};
+
+Collection& collection() {
+    static Collection instance;
+    return instance;
+}
+
+// A window with movie controls and one ordinary button, P1, that can take the focus away.
+class MovieControlTest : public testing::Test {
+protected:
+    void SetUp() override {
+        MovieEngine::setKind(MovieEngine::Kind::Ruffle);
+        MovieEngine::setCollectionRoot(collection().root());
+        m_window = std::make_unique<QWidget>();
+        m_window->resize(640, 480);
+        m_p1 = new QPushButton(QStringLiteral("P1"), m_window.get());
+        m_p1->setGeometry(500, 420, 100, 40);
+    }
+
+    TShockwaveFlash* addControl(const QRect& rect) {
+        auto* control = new TShockwaveFlash(m_window.get());
+        control->setGeometry(rect);
+        control->show();
+        return control;
+    }
+
+    void showWindow() {
+        m_window->show();
+        m_window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(m_window.get()));
+    }
+
+    RuffleStage* stage() const { return m_window->findChild<RuffleStage*>(QString(), Qt::FindDirectChildrenOnly); }
+
+    // Loads the movie and waits for its first frame on screen.
+    bool loadAndShow(TShockwaveFlash* control, const QString& path) {
+        RuffleStage* s = stage();
+        if (!s) {
+            control->setMovie(path);
+            s = stage();
+        }
+        QSignalSpy shown(s, &RuffleStage::movieShown);
+        if (control->Movie() != path)
+            control->setMovie(path);
+        return QTest::qWaitFor(
+            [&] {
+                for (const QList<QVariant>& args : shown) {
+                    if (args.at(0).value<TShockwaveFlash*>() == control)
+                        return true;
+                }
+                return false;
+            },
+            LoadTimeout);
+    }
+
+    QVariantMap query(TShockwaveFlash* control) {
+        QVariantMap answer;
+        bool answered = false;
+        stage()->queryPlayer(control, [&](const QVariantMap& map) {
+            answer = map;
+            answered = true;
+        });
+        EXPECT_TRUE(QTest::qWaitFor([&] { return answered; }, LoadTimeout));
+        return answer;
+    }
+
+    QVariantMap pageState() {
+        QVariant result;
+        bool answered = false;
+        stage()->page()->runJavaScript(
+            QStringLiteral("({players: document.querySelectorAll('ruffle-player').length, "
+                           "panics: [...document.querySelectorAll('ruffle-player')].filter(p => p.shadowRoot "
+                           "&& p.shadowRoot.querySelector('#panic, #message-overlay')).length})"),
+            [&](const QVariant& value) {
+                result = value;
+                answered = true;
+            });
+        EXPECT_TRUE(QTest::qWaitFor([&] { return answered; }, LoadTimeout));
+        return result.toMap();
+    }
+
+    // Clicks the middle of the control where the user sees it: on the web view over it.
+    void clickMovie(TShockwaveFlash* control) {
+        QWebEngineView* view = stage()->view();
+        QWidget* target = view->focusProxy() ? view->focusProxy() : view;
+        const QPoint at = control->mapTo(m_window.get(), control->rect().center());
+        QTest::mouseClick(target, Qt::LeftButton, Qt::NoModifier, target->mapFrom(m_window.get(), at));
+    }
+
+    std::unique_ptr<QWidget> m_window;
+    QPushButton* m_p1 = nullptr;
+};
+
+TEST_F(MovieControlTest, PlaysAMovieAndReadsBackThePathAsWritten) {
+    auto* control = addControl(QRect(20, 20, 160, 80));
+    showWindow();
+    // Windows-style, in another letter case than on disk.
+    const QString path = collection().root() + QStringLiteral("\\CONFIG\\botao.SWF");
+    ASSERT_TRUE(loadAndShow(control, path));
+    EXPECT_EQ(control->Movie(), path);
+    const QVariantMap state = query(control);
+    EXPECT_TRUE(state.value(QStringLiteral("exists")).toBool());
+    EXPECT_TRUE(state.value(QStringLiteral("displayed")).toBool());
+    EXPECT_TRUE(state.value(QStringLiteral("playing")).toBool());
+
+    // The view covers the window but lets through everything outside the movie.
+    QWebEngineView* view = stage()->view();
+    EXPECT_EQ(view->geometry(), m_window->rect());
+    EXPECT_EQ(view->mask(), QRegion(20, 20, 160, 80));
+    EXPECT_EQ(m_window->childAt(m_p1->geometry().center()), m_p1);
+
+    // A new movie replaces the old one in the same player slot.
+    ASSERT_TRUE(loadAndShow(control, collection().config() + QStringLiteral("1ano.swf")));
+    EXPECT_EQ(pageState().value(QStringLiteral("players")).toInt(), 1);
+}
+
+TEST_F(MovieControlTest, HoldsNoMovieForPathsThatNameNone) {
+    auto* good = addControl(QRect(20, 20, 120, 120));
+    auto* control = addControl(QRect(200, 20, 120, 120));
+    showWindow();
+    ASSERT_TRUE(loadAndShow(good, collection().config() + QStringLiteral("1ano.swf")));
+
+    struct Case {
+        const char* name;
+        QString path;
+    };
+    const std::vector<Case> immediate = {
+        {"missing file", collection().config() + QStringLiteral("nada.swf")},
+        {"folder", collection().config()},
+        {"not a movie", collection().config() + QStringLiteral("leiame.txt")},
+        {"outside the collection", collection().root() + QStringLiteral("\\..\\x.swf")},
+    };
+    for (const Case& c : immediate) {
+        SCOPED_TRACE(c.name);
+        control->setMovie(collection().config() + QStringLiteral("anima.swf"));
+        control->setMovie(c.path);
+        EXPECT_EQ(control->Movie(), QString());
+        QTest::qWait(50);
+        EXPECT_FALSE(query(control).value(QStringLiteral("exists")).toBool());
+    }
+
+    // A file that starts like a movie but is not one: the player fails, the control lets go
+    // and nothing of the player's error panel is left on the page.
+    const QString corrupt = collection().config() + QStringLiteral("quebrado.swf");
+    control->setMovie(corrupt);
+    EXPECT_EQ(control->Movie(), corrupt);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return control->Movie().isEmpty(); }, LoadTimeout));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !query(control).value(QStringLiteral("exists")).toBool(); }, 5000));
+    const QVariantMap page = pageState();
+    EXPECT_EQ(page.value(QStringLiteral("players")).toInt(), 1);
+    EXPECT_EQ(page.value(QStringLiteral("panics")).toInt(), 0);
+    EXPECT_EQ(stage()->view()->mask(), QRegion(20, 20, 120, 120));
+    EXPECT_EQ(good->Movie(), collection().config() + QStringLiteral("1ano.swf"));
+}
+
+TEST_F(MovieControlTest, FSCommandsReachTheControlThatPlaysTheMovie) {
+    auto* tile = addControl(QRect(20, 20, 120, 120));
+    auto* sair = addControl(QRect(200, 20, 100, 100));
+    auto* ok = addControl(QRect(20, 300, 160, 80));
+    QSignalSpy tileCommands(tile, &TShockwaveFlash::OnFSCommand);
+    QSignalSpy sairCommands(sair, &TShockwaveFlash::OnFSCommand);
+    QSignalSpy okCommands(ok, &TShockwaveFlash::OnFSCommand);
+    // The control delivers commands whatever AllowScriptAccess says.
+    ok->setAllowScriptAccess(QStringLiteral("never"));
+    showWindow();
+    tile->setMovie(collection().config() + QStringLiteral("1ano.swf"));
+    ASSERT_TRUE(loadAndShow(ok, collection().config() + QStringLiteral("Botao.swf")));
+
+    // A command sent by the first frame.
+    sair->setMovie(collection().config() + QStringLiteral("Sair.swf"));
+    ASSERT_TRUE(sairCommands.wait(LoadTimeout));
+    EXPECT_EQ(sairCommands.first().at(0).value<QObject*>(), sair);
+    EXPECT_EQ(sairCommands.first().at(1).toString(), QStringLiteral("Sair"));
+    EXPECT_EQ(sairCommands.first().at(2).toString(), QStringLiteral("agora"));
+
+    // A command sent by a button press.
+    clickMovie(ok);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !okCommands.isEmpty(); }, 10000));
+    EXPECT_EQ(okCommands.size(), 1);
+    EXPECT_EQ(okCommands.first().at(0).value<QObject*>(), ok);
+    EXPECT_EQ(okCommands.first().at(1).toString(), QStringLiteral("Confirma"));
+    EXPECT_EQ(okCommands.first().at(2).toString(), QStringLiteral("um dois"));
+    EXPECT_TRUE(tileCommands.isEmpty());
+    EXPECT_EQ(sairCommands.size(), 1);
+
+    // A button as small as the menus' OK button answers a press too.
+    auto* small = addControl(QRect(300, 300, 48, 23));
+    QSignalSpy smallCommands(small, &TShockwaveFlash::OnFSCommand);
+    ASSERT_TRUE(loadAndShow(small, collection().config() + QStringLiteral("Ok.swf")));
+    clickMovie(small);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !smallCommands.isEmpty(); }, 10000));
+    EXPECT_EQ(smallCommands.first().at(1).toString(), QStringLiteral("OK"));
+}
+
+TEST_F(MovieControlTest, AClickIsOneEntryAndAnotherAfterTheFocusLeft) {
+    auto* first = addControl(QRect(20, 20, 120, 120));
+    auto* second = addControl(QRect(200, 20, 120, 120));
+    QSignalSpy firstEntries(first, &TShockwaveFlash::OnEnter);
+    QSignalSpy secondEntries(second, &TShockwaveFlash::OnEnter);
+    showWindow();
+    first->setMovie(collection().config() + QStringLiteral("1ano.swf"));
+    ASSERT_TRUE(loadAndShow(second, collection().config() + QStringLiteral("1ano.swf")));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return query(first).value(QStringLiteral("playing")).toBool(); }, LoadTimeout));
+
+    clickMovie(first);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return firstEntries.size() == 1; }, 5000));
+    EXPECT_EQ(firstEntries.first().at(0).value<QObject*>(), first);
+    // A second click while the movie keeps the focus is no new entry.
+    clickMovie(first);
+    QTest::qWait(500);
+    EXPECT_EQ(firstEntries.size(), 1);
+
+    // Another movie of the same window is an entry of its own.
+    clickMovie(second);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return secondEntries.size() == 1; }, 5000));
+
+    // The window moves the focus elsewhere: the next click on the same movie enters again.
+    m_p1->setFocus();
+    QTest::qWait(300);
+    clickMovie(second);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return secondEntries.size() == 2; }, 5000));
+    m_p1->setFocus();
+    QTest::qWait(300);
+    clickMovie(first);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return firstEntries.size() == 2; }, 5000));
+    QTest::qWait(500);
+    EXPECT_EQ(firstEntries.size(), 2);
+    EXPECT_EQ(secondEntries.size(), 2);
+}
+
+// A modal window over the whole of another one pauses that window's movies until it goes; one
+// that leaves part of the window in sight, or lets it show through, pauses nothing.
+TEST_F(MovieControlTest, MoviesPauseWhileAModalWindowCoversTheirWindow) {
+    auto* anim = addControl(QRect(20, 20, 160, 120));
+    showWindow();
+    anim->setMovie(collection().config() + QStringLiteral("anima.swf"));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return query(anim).value(QStringLiteral("playing")).toBool(); }, LoadTimeout));
+
+    struct Cover {
+        const char* name;
+        int margin;      // beyond the window's frame on every side; negative leaves a border in sight
+        bool seeThrough; // masked to a corner
+        bool pauses;
+    };
+    const Cover covers[] = {
+        {"opaque, over all of it", 10, false, true},
+        {"opaque, leaving a border", -40, false, false},
+        {"see-through, over all of it", 10, true, false},
+    };
+    for (const Cover& row : covers) {
+        SCOPED_TRACE(row.name);
+        QWidget cover;
+        cover.setWindowModality(Qt::ApplicationModal);
+        const QRect frame = m_window->frameGeometry();
+        cover.setGeometry(frame.adjusted(-row.margin, -row.margin, row.margin, row.margin));
+        if (row.seeThrough)
+            cover.setMask(QRegion(0, 0, 20, 20));
+        cover.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&cover));
+        if (row.pauses) {
+            ASSERT_TRUE(
+                QTest::qWaitFor([&] { return query(anim).value(QStringLiteral("suspended")).toBool(); }, 5000));
+            EXPECT_FALSE(query(anim).value(QStringLiteral("displayed")).toBool());
+        } else {
+            QTest::qWait(1000);
+            const QVariantMap state = query(anim);
+            EXPECT_TRUE(state.value(QStringLiteral("playing")).toBool());
+            EXPECT_TRUE(state.value(QStringLiteral("displayed")).toBool());
+        }
+        cover.close();
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                const QVariantMap state = query(anim);
+                return state.value(QStringLiteral("playing")).toBool() &&
+                       state.value(QStringLiteral("displayed")).toBool();
+            },
+            5000))
+            << "the movie plays again once the cover is gone";
+    }
+    EXPECT_EQ(anim->Movie(), collection().config() + QStringLiteral("anima.swf"));
+}
+
+TEST_F(MovieControlTest, HiddenMoviesLeaveTheScreenAndStopAndDeletedOnesGo) {
+    auto* anim = addControl(QRect(20, 20, 160, 120));
+    auto* tile = addControl(QRect(300, 20, 120, 120));
+    showWindow();
+    anim->setMovie(collection().config() + QStringLiteral("anima.swf"));
+    ASSERT_TRUE(loadAndShow(tile, collection().config() + QStringLiteral("1ano.swf")));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return query(anim).value(QStringLiteral("playing")).toBool(); }, LoadTimeout));
+
+    anim->setVisible(false);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !query(anim).value(QStringLiteral("displayed")).toBool(); }, 5000));
+    QVariantMap state = query(anim);
+    EXPECT_TRUE(state.value(QStringLiteral("suspended")).toBool());
+    EXPECT_FALSE(state.value(QStringLiteral("playing")).toBool());
+    EXPECT_EQ(stage()->view()->mask(), QRegion(300, 20, 120, 120));
+    EXPECT_TRUE(query(tile).value(QStringLiteral("playing")).toBool());
+
+    anim->setVisible(true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return query(anim).value(QStringLiteral("displayed")).toBool(); }, 5000));
+    state = query(anim);
+    EXPECT_FALSE(state.value(QStringLiteral("suspended")).toBool());
+    EXPECT_TRUE(state.value(QStringLiteral("playing")).toBool());
+    EXPECT_EQ(anim->Movie(), collection().config() + QStringLiteral("anima.swf"));
+
+    // Hiding a container hides the movies inside it too.
+    auto* panel = new QWidget(m_window.get());
+    panel->setGeometry(0, 200, 640, 200);
+    auto* inner = new TShockwaveFlash(panel);
+    inner->setGeometry(10, 10, 120, 120);
+    panel->show();
+    ASSERT_TRUE(loadAndShow(inner, collection().config() + QStringLiteral("1ano.swf")));
+    EXPECT_TRUE(stage()->view()->mask().contains(QRect(10, 210, 120, 120)));
+    panel->hide();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return query(inner).value(QStringLiteral("suspended")).toBool(); }, 5000));
+    EXPECT_FALSE(query(inner).value(QStringLiteral("displayed")).toBool());
+    // Moving the container moves the movie.
+    panel->move(0, 250);
+    panel->show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return stage()->view()->mask().contains(QRect(10, 260, 120, 120)); }, 5000));
+
+    // A movie loaded while its control is hidden waits suspended and plays once shown.
+    auto* later = addControl(QRect(450, 200, 120, 120));
+    later->hide();
+    later->setMovie(collection().config() + QStringLiteral("anima.swf"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return query(later).value(QStringLiteral("exists")).toBool(); }, 5000));
+    QTest::qWait(3000);
+    EXPECT_FALSE(query(later).value(QStringLiteral("displayed")).toBool());
+    EXPECT_FALSE(query(later).value(QStringLiteral("playing")).toBool());
+    EXPECT_FALSE(stage()->view()->mask().intersects(QRect(450, 200, 120, 120)));
+    later->show();
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return query(later).value(QStringLiteral("playing")).toBool(); }, LoadTimeout));
+    EXPECT_TRUE(query(later).value(QStringLiteral("displayed")).toBool());
+    EXPECT_TRUE(stage()->view()->mask().contains(QRect(450, 200, 120, 120)));
+    delete later;
+
+    // Deleting a control takes its player off the page at once.
+    EXPECT_EQ(pageState().value(QStringLiteral("players")).toInt(), 3);
+    delete anim;
+    EXPECT_EQ(pageState().value(QStringLiteral("players")).toInt(), 2);
+    EXPECT_FALSE(stage()->view()->mask().intersects(QRect(20, 20, 160, 120)));
+    delete inner;
+    delete tile;
+    EXPECT_EQ(pageState().value(QStringLiteral("players")).toInt(), 0);
+    QTest::qWait(50);
+    EXPECT_FALSE(stage()->view()->isVisible());
+}
+
+TEST_F(MovieControlTest, MoviesComeBackWhenTheRendererDies) {
+    auto* tile = addControl(QRect(20, 20, 120, 120));
+    auto* ok = addControl(QRect(200, 20, 160, 80));
+    auto* sair = addControl(QRect(400, 20, 100, 100));
+    showWindow();
+    tile->setMovie(collection().config() + QStringLiteral("1ano.swf"));
+    ASSERT_TRUE(loadAndShow(ok, collection().config() + QStringLiteral("Botao.swf")));
+    QSignalSpy sairCommands(sair, &TShockwaveFlash::OnFSCommand);
+    sair->setMovie(collection().config() + QStringLiteral("Sair.swf"));
+    ASSERT_TRUE(sairCommands.wait(LoadTimeout));
+
+    const qint64 pid = stage()->page()->renderProcessPid();
+    ASSERT_GT(pid, 0);
+    QSignalSpy ready(stage(), &RuffleStage::pageReady);
+    QSignalSpy shown(stage(), &RuffleStage::movieShown);
+    ASSERT_EQ(::kill(pid_t(pid), SIGKILL), 0);
+
+    ASSERT_TRUE(ready.wait(LoadTimeout));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown.size() >= 3; }, LoadTimeout));
+    EXPECT_NE(stage()->page()->renderProcessPid(), pid);
+    EXPECT_EQ(tile->Movie(), collection().config() + QStringLiteral("1ano.swf"));
+    EXPECT_EQ(pageState().value(QStringLiteral("players")).toInt(), 3);
+    // The movie that speaks on its first frame spoke again; the button still answers.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return sairCommands.size() == 2; }, 5000));
+    QSignalSpy okCommands(ok, &TShockwaveFlash::OnFSCommand);
+    clickMovie(ok);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return okCommands.size() == 1; }, 10000));
+}
+
+// Plays movies in a child process whose home and data folders are an empty scratch folder, then
+// checks that neither that folder nor the collection gained or changed a file.
+TEST(MovieControlWritesNothing, HomeAndCollectionStayUnchanged) {
+    if (qEnvironmentVariableIsSet("LANCADOR_TEST_PLAY_ONLY")) {
+        // The child: play, click, hide, delete.
+        MovieEngine::setKind(MovieEngine::Kind::Ruffle);
+        MovieEngine::setCollectionRoot(collection().root());
+        QWidget window;
+        window.resize(400, 300);
+        auto* tile = new TShockwaveFlash(&window);
+        tile->setGeometry(10, 10, 120, 120);
+        auto* ok = new TShockwaveFlash(&window);
+        ok->setGeometry(200, 10, 160, 80);
+        window.show();
+        QSignalSpy commands(ok, &TShockwaveFlash::OnFSCommand);
+        tile->setMovie(collection().config() + QStringLiteral("anima.swf"));
+        ok->setMovie(collection().config() + QStringLiteral("Botao.swf"));
+        auto* stage = window.findChild<RuffleStage*>();
+        ASSERT_NE(stage, nullptr);
+        QSignalSpy shown(stage, &RuffleStage::movieShown);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return shown.size() >= 2; }, LoadTimeout));
+        QWidget* target = stage->view()->focusProxy();
+        ASSERT_NE(target, nullptr);
+        QTest::mouseClick(target, Qt::LeftButton, Qt::NoModifier, QPoint(280, 50));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !commands.isEmpty(); }, 10000));
+        tile->hide();
+        QTest::qWait(1000);
+        delete tile;
+        return;
+    }
+
+    QTemporaryDir scratch;
+    ASSERT_TRUE(scratch.isValid());
+    collection(); // written before the snapshot
+    const auto snapshot = [](const QString& root) {
+        QStringList entries;
+        QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            it.next();
+            const QFileInfo info = it.fileInfo();
+            entries << QStringLiteral("%1 %2 %3")
+                           .arg(info.filePath())
+                           .arg(info.size())
+                           .arg(info.lastModified().toMSecsSinceEpoch());
+        }
+        entries.sort();
+        return entries;
+    };
+
+    QTemporaryDir scratchTemp;
+    // Sockets go to the runtime folder, which a desktop session keeps in memory.
+    QTemporaryDir runtime;
+    const QStringList before = snapshot(scratch.path());
+    const QStringList collectionBefore = snapshot(collection().root());
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("LANCADOR_TEST_PLAY_ONLY"), QStringLiteral("1"));
+    environment.insert(QStringLiteral("LANCADOR_TEST_COLLECTION"), collection().root());
+    environment.insert(QStringLiteral("HOME"), scratch.path());
+    environment.insert(QStringLiteral("XDG_CACHE_HOME"), scratch.path() + QStringLiteral("/.cache"));
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), scratch.path() + QStringLiteral("/.config"));
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), scratch.path() + QStringLiteral("/.local/share"));
+    environment.insert(QStringLiteral("XDG_STATE_HOME"), scratch.path() + QStringLiteral("/.local/state"));
+    environment.insert(QStringLiteral("TMPDIR"), scratchTemp.path());
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+    QProcess child;
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_filter=MovieControlWritesNothing.HomeAndCollectionStayUnchanged")});
+    ASSERT_TRUE(child.waitForFinished(120000));
+    const QByteArray output = child.readAllStandardOutput();
+    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+    EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
+
+    EXPECT_EQ(snapshot(scratch.path()), before);
+    EXPECT_EQ(snapshot(scratchTemp.path()), QStringList());
+    EXPECT_EQ(snapshot(collection().root()), collectionBefore);
+}
+
+} // namespace

@@ -1,0 +1,223 @@
+#include "support/packetfiles.h"
+#include "support/printers.h"
+#include "swfwriter/actionbytes.h"
+#include "swfwriter/swfwriter.h"
+
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using lancador::testing::catalogueFields;
+using lancador::testing::dataPacket;
+using lancador::testing::writeFile;
+
+struct Report {
+    QString text;
+    int exitCode = -1;
+};
+
+// Runs the report with a search path that holds no Wine, so Windows programs cannot start.
+Report runReport(const QString& collection) {
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("PATH"), QStringLiteral("/nonexistent"));
+    process.setProcessEnvironment(environment);
+    process.start(QStringLiteral(LANCADOR_CHECK_PROGRAM), {collection});
+    EXPECT_TRUE(process.waitForFinished(60000));
+    EXPECT_TRUE(process.readAllStandardError().isEmpty());
+    return {QString::fromUtf8(process.readAllStandardOutput()),
+            process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1};
+}
+
+// A small movie whose first frame runs the actions.
+QByteArray movie(const swf::ActionBytes& actions = {}, int version = 8) {
+    swf::Writer writer(100, 100, 12, version);
+    writer.writeTag(swf::TagDoAction, actions.doActionBody());
+    writer.showFrame();
+    return writer.finish();
+}
+
+QByteArray row(const char* web, const char* serie, const char* disciplina, const char* descricao,
+               const char* caminho, const char* executavel = "N") {
+    return QByteArray("<ROW cod_disp=\"1\" cod_web=\"") + web + "\" serie=\"" + serie + "\" disciplina=\"" +
+           disciplina + "\" tipo=\"quiz\" descricao=\"" + descricao + "\" caminho=\"" + caminho +
+           "\" executavel=\"" + executavel + "\"/>";
+}
+
+class CheckReportTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(m_dir.isValid());
+        root = m_dir.path() + QStringLiteral("/colecao");
+        const char* const movies[] = {"logo.swf",  "1ano.swf",  "2ano.swf",   "3ANO.swf",
+                                      "4ANO.swf",  "5ANO.swf",  "Ok.swf",     "Sair.swf",
+                                      "efmat.swf", "efpor.swf", "efesso.swf", "efing.swf",
+                                      "efcie.swf", "efinf.swf", "Voltar.swf", "aguarde_f1.swf"};
+        for (const char* name : movies)
+            ASSERT_TRUE(writeFile(root + QStringLiteral("/config/") + QString::fromLatin1(name), movie()));
+        ASSERT_TRUE(writeFile(root + QStringLiteral("/atividades/a1.swf"), movie()));
+        ASSERT_TRUE(writeFile(
+            root + QStringLiteral("/config/dorvi.xml"),
+            dataPacket(catalogueFields(), row("10", "3A", "Geografia", "Mapas", "\\atividades\\a1.swf"))));
+    }
+
+    QTemporaryDir m_dir;
+    QString root;
+};
+
+TEST_F(CheckReportTest, CleanCollectionPassesWithItsCounts) {
+    const Report report = runReport(root);
+    EXPECT_EQ(report.exitCode, 0) << report.text.toStdString();
+    EXPECT_TRUE(report.text.contains(QStringLiteral("== Problemas que uma criança encontraria: 0 ==")));
+    EXPECT_TRUE(report.text.contains(QStringLiteral("== Avisos: 0 ==")));
+    EXPECT_TRUE(report.text.contains(QStringLiteral("3º Ano            0/0          0/0          0/1")))
+        << report.text.toStdString();
+}
+
+TEST_F(CheckReportTest, ReportsEveryKindOfFinding) {
+    ASSERT_TRUE(QFile::remove(root + QStringLiteral("/config/Sair.swf")));
+    ASSERT_TRUE(QFile::rename(root + QStringLiteral("/config/Ok.swf"), root + QStringLiteral("/config/OK.SWF")));
+    ASSERT_TRUE(writeFile(root + QStringLiteral("/Jogos/Caixa.SWF"), movie()));
+    ASSERT_TRUE(writeFile(root + QStringLiteral("/programas/jogo.exe"), "MZ"));
+    ASSERT_TRUE(writeFile(root + QStringLiteral("/programas/jogo.sh"), "#!/bin/sh\n"));
+    ASSERT_TRUE(writeFile(m_dir.path() + QStringLiteral("/fora.swf"), movie()));
+    const QByteArray rows = row("10", "3A", "Geografia", "Mapas", "\\atividades\\a1.swf") +
+                            row("11", "3A", "Geografia", "Sem arquivo", "\\atividades\\falta.swf") +
+                            row("12", "3A", "Hist\xF3ria", "Caixa", "\\jogos\\caixa.swf") +
+                            row("13", "3A", "Hist\xF3ria", "Fora", "\\..\\fora.swf") +
+                            row("14", "6A", "Geografia", "Ano seis", "\\atividades\\a1.swf") +
+                            row("15", "3A", "ESSO", "Literal", "\\atividades\\a1.swf") +
+                            row("16", "1A", "Ingl\xEAs", "Cedo", "\\atividades\\a1.swf") +
+                            row("17", "3A", "Ci\xEAncias", "Windows", "\\programas\\jogo.exe", "S") +
+                            row("18", "3A", "Ci\xEAncias", "Sem permiss\xE3o", "\\programas\\jogo.sh", "S") +
+                            row("10", "3A", "Hist\xF3ria", "Repetido", "\\atividades\\a1.swf");
+    ASSERT_TRUE(writeFile(root + QStringLiteral("/config/dorvi.xml"), dataPacket(catalogueFields(), rows)));
+
+    const Report report = runReport(root);
+    EXPECT_EQ(report.exitCode, 1);
+    const QStringList expected = {
+        QStringLiteral("== Problemas que uma criança encontraria: 5 =="),
+        QStringLiteral("Filmes de interface ausentes em config (1)\n  Sair.swf\n"),
+        QStringLiteral("Arquivos de atividade ausentes (1)\n  11  Sem arquivo  \"\\atividades\\falta.swf\"\n"),
+        QStringLiteral("Caminhos que sairiam da coleção (1)\n  13  Fora  \"\\..\\fora.swf\"\n"),
+        QStringLiteral("Programas que não podem ser iniciados neste sistema (2)\n"
+                       "  17  Windows  \"\\programas\\jogo.exe\": é um programa para Windows e o Wine não está "
+                       "instalado\n"
+                       "  18  Sem permissão  \"\\programas\\jogo.sh\": o arquivo não é um programa executável\n"),
+        QStringLiteral("== Avisos: 6 =="),
+        QStringLiteral("Filmes de interface com outra caixa de letras (renomeie) (1)\n  Ok.swf  está em ") + root +
+            QStringLiteral("/config/OK.SWF\n"),
+        QStringLiteral("Arquivos encontrados só com outra caixa de letras (renomeie) (1)\n"
+                       "  12  Caixa  \"\\jogos\\caixa.swf\" está em ") +
+            root + QStringLiteral("/Jogos/Caixa.SWF\n"),
+        QStringLiteral(
+            "Linhas com série fora de 1A a 5A (nenhum menu as mostra) (1)\n  14  Ano seis  série \"6A\"\n"),
+        QStringLiteral("Linhas com disciplina que nenhum menu oferece (1)\n  15  Literal  disciplina \"ESSO\"\n"),
+        QStringLiteral(
+            "Linhas de Inglês no 1º ou 2º ano (o menu não oferece Inglês) (1)\n  16  Cedo  série \"1A\"\n"),
+        QStringLiteral(
+            "(a pesquisa por código só acha o primeiro) (1)\n  10  Repetido  repete a linha de \"Mapas\"\n"),
+    };
+    for (const QString& part : expected)
+        EXPECT_TRUE(report.text.contains(part)) << part.toStdString() << "\n---\n" << report.text.toStdString();
+}
+
+// Inside the movies: movies the player cannot read, and the parts a movie loads, each finding
+// naming the row, the movie and the part.
+TEST_F(CheckReportTest, LooksInsideTheMovies) {
+    using swf::ActionBytes;
+    // Loads a missing part, a part written with "\" in another letter case, a part outside the
+    // collection, and a part movie that itself loads a missing file.
+    const QByteArray loader = movie(ActionBytes()
+                                        .constantPool({u"sons\\Vento.MP3"_qs, u"s"_qs, u"loadSound"_qs})
+                                        .pushText(u"partes/falta.swf"_qs)
+                                        .pushText(u"_level1"_qs)
+                                        .getUrl2(0)
+                                        .pushConstant(0)
+                                        .pushInteger(1)
+                                        .pushConstant(1)
+                                        .action(swf::ActionCodeGetVariable)
+                                        .pushConstant(2)
+                                        .action(swf::ActionCodeCallMethod)
+                                        .pushText(u"../../fora.xml"_qs)
+                                        .pushText(u"_level0"_qs)
+                                        .getUrl2(0x80)
+                                        .pushText(u"partes/fase1.swf?x=1"_qs)
+                                        .pushText(u"tela"_qs)
+                                        .getUrl2(0x40));
+    ASSERT_TRUE(writeFile(root + QStringLiteral("/atividades/carrega.swf"), loader));
+    ASSERT_TRUE(writeFile(root + QStringLiteral("/atividades/sons/vento.mp3"), "ID3"));
+    // The part's own paths count from the folder of the movie the row names, as in the player:
+    // the sound is there, the data file is nowhere.
+    ASSERT_TRUE(writeFile(root + QStringLiteral("/atividades/partes/fase1.swf"),
+                          movie(ActionBytes()
+                                    .getUrl(u"dados.txt"_qs, u"_level0"_qs)
+                                    .pushText(u"sons/vento.mp3"_qs)
+                                    .pushText(u"_level2"_qs)
+                                    .getUrl2(0))));
+    const QByteArray plain = movie(ActionBytes().getUrl(u"a.swf"_qs, u"_level1"_qs));
+    ASSERT_TRUE(
+        writeFile(root + QStringLiteral("/atividades/cortado.swf"), swf::compressMovie(plain, 'C').chopped(20)));
+    swf::Writer as3(100, 100, 12, 9);
+    as3.writeTag(swf::TagCodeDoAbc, QByteArray("\x01\x00\x00\x00\x00\x10\x00\x2e\x00", 9));
+    ASSERT_TRUE(writeFile(root + QStringLiteral("/atividades/as3.swf"), as3.finish()));
+    ASSERT_TRUE(writeFile(root + QStringLiteral("/atividades/pagina.swf"), "<html>"));
+    ASSERT_TRUE(writeFile(root + QStringLiteral("/config/Ok.swf"), swf::compressMovie(movie(), 'Z')));
+    const QByteArray rows = row("10", "3A", "Geografia", "Mapas", "\\atividades\\a1.swf") +
+                            row("20", "3A", "Geografia", "Carrega", "\\atividades\\carrega.swf") +
+                            row("21", "3A", "Geografia", "Cortado", "\\atividades\\cortado.swf") +
+                            row("22", "3A", "Geografia", "Novo", "\\atividades\\as3.swf") +
+                            row("23", "3A", "Geografia", "Pagina", "\\atividades\\pagina.swf") +
+                            row("24", "4A", "Geografia", "De novo", "\\ATIVIDADES\\CORTADO.SWF");
+    ASSERT_TRUE(writeFile(root + QStringLiteral("/config/dorvi.xml"), dataPacket(catalogueFields(), rows)));
+
+    const Report report = runReport(root);
+    EXPECT_EQ(report.exitCode, 1);
+    const QStringList expected = {
+        QStringLiteral("== Problemas que uma criança encontraria: 6 =="),
+        QStringLiteral(
+            "Filmes que o player não consegue ler (3)\n"
+            "  21  Cortado  \"\\atividades\\cortado.swf\": o arquivo está cortado: o conteúdo comprimido "
+            "(zlib) para no meio, com "),
+        QStringLiteral("  23  Pagina  \"\\atividades\\pagina.swf\": não é um filme Flash\n"
+                       "  24  De novo  \"\\ATIVIDADES\\CORTADO.SWF\": o arquivo está cortado"),
+        QStringLiteral("Partes que os filmes carregam e que faltam (2)\n"
+                       "  20  Carrega  \"\\atividades\\carrega.swf\" carrega \"partes/falta.swf\"\n"
+                       "  20  Carrega  \"\\atividades\\partes\\fase1.swf\" carrega \"dados.txt\"\n"),
+        QStringLiteral("Partes que os filmes carregam de fora da coleção (1)\n"
+                       "  20  Carrega  \"\\atividades\\carrega.swf\" carrega \"../../fora.xml\"\n"),
+        QStringLiteral("== Avisos: 2 =="),
+        QStringLiteral("Partes carregadas encontradas só com outra caixa de letras (renomeie) (1)\n"
+                       "  20  Carrega  \"\\atividades\\carrega.swf\" carrega \"sons\\Vento.MP3\", que está em ") +
+            root + QStringLiteral("/atividades/sons/vento.mp3\n"),
+        QStringLiteral("== Filmes lidos: 22 ("),
+        QStringLiteral("Filmes por versão do SWF: versão 8: 20; versão 9: 1\n"),
+        QStringLiteral("Filmes feitos para ActionScript 3 (podem não funcionar todos) (1)\n"
+                       "  22  Novo  \"\\atividades\\as3.swf\"\n"),
+    };
+    for (const QString& part : expected)
+        EXPECT_TRUE(report.text.contains(part)) << part.toStdString() << "\n---\n" << report.text.toStdString();
+    EXPECT_FALSE(report.text.contains(QStringLiteral("fase1.swf\" carrega \"sons/vento.mp3")))
+        << report.text.toStdString();
+}
+
+TEST_F(CheckReportTest, UnreadableCollectionExitsWithTwo) {
+    ASSERT_TRUE(writeFile(root + QStringLiteral("/config/dorvi.xml"), "<DATAPACKET>"));
+    const Report broken = runReport(root);
+    EXPECT_EQ(broken.exitCode, 2);
+    EXPECT_TRUE(broken.text.contains(QStringLiteral("Catálogo ausente ou ilegível (1)\n  cdxtb: Cannot read")))
+        << broken.text.toStdString();
+
+    ASSERT_TRUE(QFile::remove(root + QStringLiteral("/config/dorvi.xml")));
+    const Report missing = runReport(root);
+    EXPECT_EQ(missing.exitCode, 2);
+    EXPECT_TRUE(missing.text.contains(QStringLiteral("  cdxtb: Missing data provider or data packet\n")));
+
+    const Report noFolder = runReport(root + QStringLiteral("/nada"));
+    EXPECT_EQ(noFolder.exitCode, 2);
+}
+
+} // namespace
