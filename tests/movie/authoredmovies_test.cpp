@@ -5,6 +5,7 @@
 #include "movie/movieengine.h"
 #include "movie/rufflestage.h"
 #include "movie/shockwaveflash.h"
+#include "support/audiorecorder.h"
 #include "support/eventually.h"
 #include "support/moviewait.h"
 #include "support/printers.h"
@@ -33,18 +34,6 @@ using lancador::RuffleStage;
 namespace {
 
 constexpr int Timeout = 30000;
-
-// Records every audio context the page makes, so a test can read its state.
-const char* const AudioRecorder = R"(
-(() => {
-    const Base = window.AudioContext;
-    const made = [];
-    window.lancadorAudio = made;
-    window.AudioContext = class extends Base {
-        constructor(...args) { super(...args); made.push(this); }
-    };
-})();
-)";
 
 // A collection folder above which lies a file that no movie may reach.
 class Collection {
@@ -137,12 +126,7 @@ TEST_F(AuthoredMovieTest, SoundPlaysFromTheFirstFrameWithoutAClick) {
     showWindow();
     first->setMovie(collection().lesson() + QStringLiteral("Fases/Filho.swf"));
     ASSERT_EVENTUALLY(stage() && stage()->isReady(), Timeout);
-    QWebEngineScript recorder;
-    recorder.setName(QStringLiteral("audio-recorder"));
-    recorder.setSourceCode(QString::fromUtf8(AudioRecorder));
-    recorder.setInjectionPoint(QWebEngineScript::DocumentCreation);
-    recorder.setWorldId(QWebEngineScript::MainWorld);
-    stage()->page()->profile()->scripts()->insert(recorder);
+    const lancador::testing::AudioRecorder recorder(stage()->page()->profile());
 
     QWidget player;
     player.setGeometry(300, 100, 400, 300);
@@ -153,14 +137,13 @@ TEST_F(AuthoredMovieTest, SoundPlaysFromTheFirstFrameWithoutAClick) {
     ASSERT_TRUE(movietest::movieOnScreen(control));
 
     QWebEnginePage* page = movietest::stageOf(&player)->page();
-    const QString states = QStringLiteral("window.lancadorAudio.map(c => c.state).join(',')");
+    const QString states = recorder.statesScript();
     ASSERT_EVENTUALLY(evaluate(page, states).toString() == QStringLiteral("running"), Timeout);
     // Running means the sound moves on: the context's clock advances.
-    const QString clock = QStringLiteral("window.lancadorAudio[0].currentTime");
+    const QString clock = recorder.clockScript();
     const double before = evaluate(page, clock).toDouble();
     QTest::qWait(600);
     EXPECT_GT(evaluate(page, clock).toDouble(), before + 0.2);
-    stage()->page()->profile()->scripts()->remove(recorder);
 }
 
 // A movie loads its parts by the paths its author wrote, relative to its own folder; a part that

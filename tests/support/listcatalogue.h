@@ -3,6 +3,8 @@
 // Catalogue files for the activity list's tests: rows written as a client data set's XML data
 // packet, the way the collections store "dorvi.xml".
 
+#include "support/packetfiles.h"
+
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
@@ -32,18 +34,7 @@ inline QByteArray xmlAttribute(const char* name, const QString& value) {
 }
 
 inline QByteArray catalogueBytes(const std::vector<Activity>& rows) {
-    QByteArray xml = R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
-                     R"(<DATAPACKET Version="2.0"><METADATA><FIELDS>)"
-                     R"(<FIELD attrname="serie" fieldtype="string" WIDTH="2"/>)"
-                     R"(<FIELD attrname="disciplina" fieldtype="string" WIDTH="20"/>)"
-                     R"(<FIELD attrname="tipo" fieldtype="string" WIDTH="10"/>)"
-                     R"(<FIELD attrname="cod_web" fieldtype="string" WIDTH="10"/>)"
-                     R"(<FIELD attrname="descricao" fieldtype="string" WIDTH="100"/>)"
-                     R"(<FIELD attrname="categoria" fieldtype="string" WIDTH="30"/>)"
-                     R"(<FIELD attrname="caminho" fieldtype="string" WIDTH="120"/>)"
-                     R"(<FIELD attrname="executavel" fieldtype="string" WIDTH="1"/>)"
-                     R"(<FIELD attrname="cod_disp" fieldtype="i4"/>)"
-                     R"(</FIELDS><PARAMS/></METADATA><ROWDATA>)";
+    QByteArray xml;
     for (const Activity& row : rows) {
         xml += "<ROW";
         xml += xmlAttribute("serie", row.serie);
@@ -58,14 +49,12 @@ inline QByteArray catalogueBytes(const std::vector<Activity>& rows) {
         xml += xmlAttribute("cod_disp", QString::number(row.cod_disp));
         xml += "/>";
     }
-    xml += "</ROWDATA></DATAPACKET>";
-    return xml;
+    using namespace lancador::testing;
+    return dataPacket(catalogueFields(), xml, R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)");
 }
 
 inline bool writeBytes(const QString& path, const QByteArray& bytes) {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+    return lancador::testing::writeFile(path, bytes);
 }
 
 inline bool writeCatalogue(const QString& path, const std::vector<Activity>& rows) {

@@ -6,6 +6,7 @@
 #include "classlib/tshape.h"
 #include "movie/shockwaveflash.h"
 #include "sample/samplecollection.h"
+#include "support/audiorecorder.h"
 #include "support/eventually.h"
 #include "support/moviewait.h"
 #include "support/printers.h"
@@ -181,18 +182,6 @@ TEST_F(RealEngineWalk, ScreenshotsOfBothMenus) {
     EXPECT_FALSE(yearMenu.isNull());
 }
 
-// Records every audio context a page makes, so a test can read its state.
-const char* const AudioRecorder = R"(
-(() => {
-    const Base = window.AudioContext;
-    const made = [];
-    window.lancadorAudio = made;
-    window.AudioContext = class extends Base {
-        constructor(...args) { super(...args); made.push(this); }
-    };
-})();
-)";
-
 // Tab and Shift+Tab, typed on the keyboard, go through the year menu's movies in its tab order;
 // coming to a movie is an entry as a click is, so a year is chosen and confirmed without the
 // mouse. The menu that opens plays its movies' sound with no click into it.
@@ -201,13 +190,7 @@ TEST_F(RealEngineWalk, TabEntersTilesAndTheMenuThatOpensHasSound) {
          {FRMmain->SWF1, FRMmain->SWFok, FRMmain->SWFsair, FRMmain->SWFinf, FRMmain->swfcd})
         ASSERT_TRUE(movieOnScreen(control));
     QWebEngineProfile* profile = movietest::stageOf(FRMmain)->page()->profile();
-    QWebEngineScript recorder;
-    recorder.setName(u"audio-recorder"_s);
-    recorder.setSourceCode(QString::fromUtf8(AudioRecorder));
-    recorder.setInjectionPoint(QWebEngineScript::DocumentCreation);
-    recorder.setWorldId(QWebEngineScript::MainWorld);
-    profile->scripts()->insert(recorder);
-    const auto removeRecorder = qScopeGuard([&] { profile->scripts()->remove(recorder); });
+    const lancador::testing::AudioRecorder recorder(profile);
 
     QStringList entered;
     const QObject listening; // the connections go with the test
@@ -240,11 +223,10 @@ TEST_F(RealEngineWalk, TabEntersTilesAndTheMenuThatOpensHasSound) {
                             QWebEnginePage* page = movietest::stageOf(FRMfundI)->page();
                             const auto states = [&] {
                                 bool answered = false;
-                                page->runJavaScript(u"window.lancadorAudio.map(c => c.state).join(',')"_s,
-                                                    [&](const QVariant& value) {
-                                                        audio = value.toString();
-                                                        answered = true;
-                                                    });
+                                page->runJavaScript(recorder.statesScript(), [&](const QVariant& value) {
+                                    audio = value.toString();
+                                    answered = true;
+                                });
                                 return QTest::qWaitFor([&] { return answered; }, 10000) &&
                                        audio.startsWith(u"running"_s) && !audio.contains(u"suspended"_s);
                             };
