@@ -257,4 +257,41 @@ TEST(DataPacketReader, LeavesEverythingElseToTheXmlParser) {
     }
 }
 
+// A fault in the XML is placed by line and column in the text as decoded, whatever the file's
+// encoding: columns count characters, and the line breaks and references before the fault count as
+// written, though the parser rewrites them as it reads (a break after a tag's name ends the name, one
+// in a value becomes a space, "&amp;" becomes one character).
+TEST(DataPacketReader, PlacesXmlFaultsInTheDecodedText) {
+    const QString declaration = QStringLiteral("<?xml version=\"1.0\"?>\n");
+    const QString body = QStringLiteral(
+        "<DATAPACKET><METADATA><FIELDS><FIELD attrname=\"a\" fieldtype=\"string\"/><FIELD attrname=\"b\" "
+        "fieldtype=\"string\"/></FIELDS></METADATA><ROWDATA><ROW\na=\"Matem\u00E1tica &amp;\n"
+        "Hist\u00F3ria\"/><ROW a=\"\u00C9&lt;\" b=y/></ROWDATA></DATAPACKET>");
+    const QString text = declaration + body;
+    QByteArray utf16 = "\xFF\xFE";
+    utf16.append(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+    struct Fault {
+        const char* what;
+        QByteArray bytes;
+    };
+    const std::vector<Fault> faults = {
+        {"Windows-1252, no encoding declared", text.toLatin1()},
+        {"Windows-1252 declared",
+         QByteArray("<?xml version=\"1.0\" encoding=\"windows-1252\"?>\n") + body.toLatin1()},
+        {"UTF-8 after a byte order mark", "\xEF\xBB\xBF" + text.toUtf8()},
+        {"UTF-16", utf16},
+    };
+    for (const Fault& f : faults) {
+        SCOPED_TRACE(f.what);
+        const DataPacketResult read = lancador::readDataPacket(f.bytes);
+        ASSERT_FALSE(read.table);
+        EXPECT_EQ(read.error, QStringLiteral("Error parsing element attribute"));
+        ASSERT_TRUE(read.xmlErrorOffset);
+        EXPECT_EQ(read.xmlErrorPosition, QStringLiteral("line 4, column 29"));
+        const DataPacketResult parsed = lancador::readDataPacketDocument(f.bytes);
+        EXPECT_EQ(differences(read, parsed), "");
+        EXPECT_EQ(parsed.xmlErrorPosition, read.xmlErrorPosition);
+    }
+}
+
 } // namespace
