@@ -255,6 +255,7 @@ private:
     std::unordered_map<std::string, int> m_exactNames;
     QHash<QString, int> m_foldedNames; // field names case-folded, to match without regard to case
 };
+
 DataPacketResult readPacketDocument(QByteArray utf8) {
     const std::size_t size = std::size_t(utf8.size());
     // The parser works in place, rewriting the text as it goes (the ends of names and values,
