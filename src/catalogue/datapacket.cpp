@@ -20,17 +20,6 @@ std::optional<RowTable> scanBytes(QByteArrayView bytes, const PacketTextEncoding
     return scanPacketText(bytes.sliced(encoding.byteOrderMark), encoding.encoding);
 }
 
-// Decodes the bytes in the encoding chosen for them and reads them through the XML parser.
-DataPacketResult readDocument(QByteArray bytes, const PacketTextEncoding& encoding) {
-    DecodedText decoded = decodePacketText(std::move(bytes), encoding);
-    if (!decoded.error.isEmpty()) {
-        DataPacketResult result;
-        result.error = decoded.error;
-        return result;
-    }
-    return readPacketDocument(std::move(decoded.utf8));
-}
-
 } // namespace
 
 DataPacketResult readDataPacket(QByteArray bytes) {
@@ -40,7 +29,7 @@ DataPacketResult readDataPacket(QByteArray bytes) {
         result.table = std::move(table);
         return result;
     }
-    return readDocument(std::move(bytes), encoding);
+    return readPacketDocument(std::move(bytes), encoding);
 }
 
 std::optional<RowTable> scanDataPacket(QByteArrayView bytes) {
@@ -49,7 +38,7 @@ std::optional<RowTable> scanDataPacket(QByteArrayView bytes) {
 
 DataPacketResult readDataPacketDocument(QByteArray bytes) {
     const PacketTextEncoding encoding = choosePacketEncoding(bytes);
-    return readDocument(std::move(bytes), encoding);
+    return readPacketDocument(std::move(bytes), encoding);
 }
 
 } // namespace lancador

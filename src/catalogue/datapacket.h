@@ -23,7 +23,7 @@ struct DataPacketResult {
     std::optional<RowTable> table;
     QString error;
     // When the XML itself is malformed: the byte offset of the fault in the UTF-8 text the reader
-    // parsed, and where that is, "line L, column C" (see describeXmlPosition).
+    // parsed, and where that is, "line L, column C" (see describePacketPosition).
     std::optional<qsizetype> xmlErrorOffset;
     QString xmlErrorPosition;
 };
@@ -37,8 +37,9 @@ struct DataPacketResult {
 // Packets as the data set's programs write them are read in one pass straight from the bytes
 // (scanDataPacket); anything else, faults included, goes through the full XML parser
 // (readDataPacketDocument), which gives the same rows or says exactly what is wrong and where.
-// Either reader is given the bytes as the encoding was chosen for them once; the XML parser's
-// reader the text decoded from them, in which a fault's line and column are counted.
+// The encoding is chosen once and both readers are given it: the one-pass reader decodes the
+// values it keeps, the XML parser's reader decodes the text once into the buffer it parses and
+// places a fault by line and column in the bytes, which it leaves as they are.
 DataPacketResult readDataPacket(QByteArray bytes);
 
 // The one-pass reader alone: the rows, or nothing when the packet holds anything it leaves to

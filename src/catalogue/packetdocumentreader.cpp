@@ -256,24 +256,29 @@ private:
     QHash<QString, int> m_foldedNames; // field names case-folded, to match without regard to case
 };
 
-DataPacketResult readPacketDocument(QByteArray utf8) {
-    const std::size_t size = std::size_t(utf8.size());
-    // The parser works in place, rewriting the text as it goes (the ends of names and values,
-    // references, line ends), so it is given a copy: a fault is then placed by line and column in
-    // the text as decoded. Once parsed, the decoded text is released; the parser's copy becomes its
-    // strings, so the text is held only once while the rows are built.
-    QByteArray parsedText(utf8.constData(), utf8.size());
+DataPacketResult readPacketDocument(QByteArray bytes, const PacketTextEncoding& encoding) {
+    DecodedText decoded = decodePacketText(bytes, encoding);
+    if (!decoded.error.isEmpty()) {
+        DataPacketResult result;
+        result.error = decoded.error;
+        return result;
+    }
+    QByteArray& text = decoded.utf8;
+    const std::size_t size = std::size_t(text.size());
     pugi::xml_document document;
+    // Parsed in place: the buffer becomes the parser's strings, so the text is held only once.
+    // The parser rewrites it as it reads (the ends of names and values, references, line ends), so
+    // a fault is placed in the bytes it was decoded from.
     const pugi::xml_parse_result parsed = document.load_buffer_inplace(
-        parsedText.data(), size, pugi::parse_default | pugi::parse_escapes, pugi::encoding_utf8);
+        text.data(), size, pugi::parse_default | pugi::parse_escapes, pugi::encoding_utf8);
     if (!parsed) {
         DataPacketResult result;
         result.error = QString::fromLatin1(parsed.description());
         result.xmlErrorOffset = qsizetype(parsed.offset);
-        result.xmlErrorPosition = describeXmlPosition(utf8, *result.xmlErrorOffset);
+        result.xmlErrorPosition = describePacketPosition(bytes, encoding, *result.xmlErrorOffset);
         return result;
     }
-    utf8 = QByteArray();
+    bytes = QByteArray();
     return DataPacketBuilder(size).build(document);
 }
 

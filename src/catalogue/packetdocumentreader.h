@@ -1,14 +1,17 @@
 #pragma once
 
 #include "catalogue/datapacket.h"
+#include "catalogue/packettext.h"
 
 #include <QByteArray>
 
 namespace lancador {
 
-// Reads a data packet already decoded to UTF-8 through the full XML parser and its document tree.
-// When the XML itself is malformed, the result gives the fault's byte offset in this text and its
-// line and column, counted in the same text. The text is released once it is parsed.
-DataPacketResult readPacketDocument(QByteArray utf8);
+// Reads a data packet through the full XML parser and its document tree: the bytes are decoded
+// once, in the encoding chosen for them, into the buffer the parser works in. When the XML itself
+// is malformed, the result gives the fault's byte offset in the decoded text and its line and
+// column, counted in the bytes, which the parser leaves as they are. The bytes are released once
+// the text is parsed.
+DataPacketResult readPacketDocument(QByteArray bytes, const PacketTextEncoding& encoding);
 
 } // namespace lancador

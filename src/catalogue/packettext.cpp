@@ -62,64 +62,67 @@ qsizetype firstInvalidUtf8(const char* text, qsizetype size) {
     return -1;
 }
 
-// Converts the buffer in place: it grows by what the characters above 0x7F need, and is
-// rewritten from its end, so no second copy of the file is made.
-void windows1252ToUtf8(QByteArray& bytes) {
-    const qsizetype size = bytes.size();
-    const auto* in = reinterpret_cast<const unsigned char*>(bytes.constData());
-    // The bytes each character adds to the text when written as UTF-8.
-    static const auto extraBytes = [] {
-        std::array<unsigned char, 256> table{};
-        for (int c = 0x80; c < 0x100; ++c)
-            table[std::size_t(c)] = (c >= 0xA0 || kWindows1252High[c - 0x80] < 0x800) ? 1 : 2;
-        return table;
-    }();
-    qsizetype firstHigh = -1;
-    qsizetype extra = 0;
+// The bytes a Windows-1252 character takes in UTF-8.
+int windows1252Utf8Length(unsigned char c) {
+    if (c < 0x80)
+        return 1;
+    return (c >= 0xA0 || kWindows1252High[c - 0x80] < 0x800) ? 2 : 3;
+}
+
+// Windows-1252 text as UTF-8, in a buffer of its own: sized first by what the characters above
+// 0x7F need, then written in one pass.
+QByteArray windows1252ToUtf8(QByteArrayView text) {
+    const qsizetype size = text.size();
+    const auto* in = reinterpret_cast<const unsigned char*>(text.data());
+    qsizetype utf8Size = 0;
     for (qsizetype i = 0; i < size;) {
         if (size - i >= 8) {
             std::uint64_t chunk;
             std::memcpy(&chunk, in + i, 8);
             if ((chunk & 0x8080808080808080ull) == 0) {
-                i += 8; // plain ASCII adds nothing
+                i += 8; // plain ASCII, a byte each
+                utf8Size += 8;
                 continue;
             }
         }
-        if (in[i] >= 0x80 && firstHigh < 0)
-            firstHigh = i;
-        extra += extraBytes[in[i++]];
+        utf8Size += windows1252Utf8Length(in[i++]);
     }
-    if (extra == 0)
-        return;
-    bytes.resize(size + extra);
-    auto* data = reinterpret_cast<unsigned char*>(bytes.data());
-    qsizetype from = size, to = size + extra;
-    while (from > firstHigh) {
-        if (from - firstHigh >= 8) {
+    if (utf8Size == size)
+        return text.toByteArray();
+    QByteArray utf8(utf8Size, Qt::Uninitialized);
+    auto* out = reinterpret_cast<unsigned char*>(utf8.data());
+    for (qsizetype i = 0; i < size;) {
+        if (size - i >= 8) {
             std::uint64_t chunk;
-            std::memcpy(&chunk, data + from - 8, 8);
+            std::memcpy(&chunk, in + i, 8);
             if ((chunk & 0x8080808080808080ull) == 0) {
-                from -= 8;
-                to -= 8;
-                std::memmove(data + to, data + from, 8);
+                std::memcpy(out, in + i, 8);
+                out += 8;
+                i += 8;
                 continue;
             }
         }
-        const unsigned char c = data[--from];
+        const unsigned char c = in[i++];
         if (c < 0x80) {
-            data[--to] = c;
+            *out++ = c;
             continue;
         }
         const char16_t u = c <= 0x9F ? kWindows1252High[c - 0x80] : char16_t(c);
         if (u < 0x800) {
-            data[--to] = static_cast<unsigned char>(0x80 | (u & 0x3F));
-            data[--to] = static_cast<unsigned char>(0xC0 | (u >> 6));
+            *out++ = static_cast<unsigned char>(0xC0 | (u >> 6));
+            *out++ = static_cast<unsigned char>(0x80 | (u & 0x3F));
         } else {
-            data[--to] = static_cast<unsigned char>(0x80 | (u & 0x3F));
-            data[--to] = static_cast<unsigned char>(0x80 | ((u >> 6) & 0x3F));
-            data[--to] = static_cast<unsigned char>(0xE0 | (u >> 12));
+            *out++ = static_cast<unsigned char>(0xE0 | (u >> 12));
+            *out++ = static_cast<unsigned char>(0x80 | ((u >> 6) & 0x3F));
+            *out++ = static_cast<unsigned char>(0x80 | (u & 0x3F));
         }
     }
+    return utf8;
+}
+
+// "line L, column C" after the characters counted so far.
+QString linePosition(qsizetype line, qsizetype column) {
+    return QStringLiteral("line %1, column %2").arg(line).arg(column);
 }
 
 // The value of encoding="..." in an XML declaration at the start of the text, lower-cased;
@@ -203,40 +206,87 @@ PacketTextEncoding choosePacketEncoding(QByteArrayView bytes) {
     return result;
 }
 
-DecodedText decodePacketText(QByteArray bytes, const PacketTextEncoding& encoding) {
+DecodedText decodePacketText(QByteArrayView bytes, const PacketTextEncoding& encoding) {
     DecodedText result;
     if (!encoding.error.isEmpty()) {
         result.error = encoding.error;
         return result;
     }
+    const QByteArrayView text = bytes.sliced(encoding.byteOrderMark);
     switch (encoding.encoding) {
     case PacketEncoding::Utf16LE:
     case PacketEncoding::Utf16BE: {
         QStringDecoder decoder(encoding.encoding == PacketEncoding::Utf16LE ? QStringConverter::Utf16LE
                                                                             : QStringConverter::Utf16BE);
-        const QString text = decoder(QByteArrayView(bytes).sliced(encoding.byteOrderMark));
+        const QString decoded = decoder(text);
         if (decoder.hasError()) {
             result.error = QStringLiteral("The file starts as UTF-16 but its text is not valid UTF-16");
             return result;
         }
-        result.utf8 = text.toUtf8();
+        result.utf8 = decoded.toUtf8();
         return result;
     }
-    case PacketEncoding::Utf8:
     case PacketEncoding::Windows1252:
-        if (encoding.byteOrderMark > 0)
-            bytes.remove(0, encoding.byteOrderMark);
-        if (encoding.encoding == PacketEncoding::Windows1252)
-            windows1252ToUtf8(bytes);
-        result.utf8 = std::move(bytes);
+        result.utf8 = windows1252ToUtf8(text);
+        return result;
+    case PacketEncoding::Utf8:
+        result.utf8 = text.toByteArray();
         return result;
     }
     return result;
 }
 
-DecodedText decodeDataPacketText(QByteArray bytes) {
-    const PacketTextEncoding encoding = choosePacketEncoding(bytes);
-    return decodePacketText(std::move(bytes), encoding);
+DecodedText decodeDataPacketText(QByteArrayView bytes) {
+    return decodePacketText(bytes, choosePacketEncoding(bytes));
+}
+
+QString describePacketPosition(QByteArrayView bytes, const PacketTextEncoding& encoding, qsizetype utf8Offset) {
+    const QByteArrayView text = bytes.sliced(encoding.byteOrderMark);
+    qsizetype line = 1, column = 1;
+    qsizetype at = 0; // where the next character starts in the UTF-8 text
+    const auto count = [&](bool lineBreak, int utf8Length) {
+        if (lineBreak) {
+            ++line;
+            column = 1;
+        } else {
+            ++column;
+        }
+        at += utf8Length;
+    };
+    switch (encoding.encoding) {
+    case PacketEncoding::Utf8:
+        return describeXmlPosition(text, utf8Offset);
+    case PacketEncoding::Windows1252:
+        for (qsizetype i = 0; i < text.size() && at < utf8Offset; ++i) {
+            const auto c = static_cast<unsigned char>(text[i]);
+            count(c == '\n', windows1252Utf8Length(c));
+        }
+        break;
+    case PacketEncoding::Utf16LE:
+    case PacketEncoding::Utf16BE: {
+        const bool little = encoding.encoding == PacketEncoding::Utf16LE;
+        const auto unitAt = [&](qsizetype i) {
+            const auto first = static_cast<unsigned char>(text[i]),
+                       second = static_cast<unsigned char>(text[i + 1]);
+            return little ? char16_t(first | second << 8) : char16_t(first << 8 | second);
+        };
+        qsizetype i = 0;
+        // The decoder drops a byte order mark at the start of the text, as the one before it.
+        if (text.size() >= 2 && unitAt(0) == 0xFEFF)
+            i = 2;
+        for (; i + 1 < text.size() && at < utf8Offset; i += 2) {
+            const char16_t unit = unitAt(i);
+            if (QChar::isHighSurrogate(unit) && i + 3 < text.size() && QChar::isLowSurrogate(unitAt(i + 2))) {
+                count(false, 4);
+                i += 2;
+            } else {
+                count(unit == u'\n', unit < 0x80 ? 1 : unit < 0x800 ? 2 : 3);
+            }
+        }
+        break;
+    }
+    }
+    return linePosition(line, column);
 }
 
 QString describeXmlPosition(QByteArrayView utf8, qsizetype offset) {
@@ -251,7 +301,7 @@ QString describeXmlPosition(QByteArrayView utf8, qsizetype offset) {
             ++column; // count characters, not the continuation bytes of one
         }
     }
-    return QStringLiteral("line %1, column %2").arg(line).arg(column);
+    return linePosition(line, column);
 }
 
 } // namespace lancador

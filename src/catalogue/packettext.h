@@ -29,16 +29,21 @@ struct PacketTextEncoding {
 };
 PacketTextEncoding choosePacketEncoding(QByteArrayView bytes);
 
-// The bytes decoded to UTF-8, or an error message. The buffer is converted in place where it can
-// be, so no second copy of the file is made.
+// The bytes decoded to UTF-8, or an error message. The text is written into a buffer of its own
+// and the bytes are left as they are, so that a fault found in the text can be placed in them.
 struct DecodedText {
     QByteArray utf8;
     QString error;
 };
 // Decodes in the encoding chosen for these bytes, without looking at them again to choose it.
-DecodedText decodePacketText(QByteArray bytes, const PacketTextEncoding& encoding);
+DecodedText decodePacketText(QByteArrayView bytes, const PacketTextEncoding& encoding);
 // Chooses the encoding and decodes, as readDataPacket does.
-DecodedText decodeDataPacketText(QByteArray bytes);
+DecodedText decodeDataPacketText(QByteArrayView bytes);
+
+// "line L, column C" of a byte offset into the UTF-8 text decodePacketText gives for these bytes,
+// counted in the bytes as they are (columns count characters). The text need not be at hand: the
+// XML parser rewrites it as it reads.
+QString describePacketPosition(QByteArrayView bytes, const PacketTextEncoding& encoding, qsizetype utf8Offset);
 
 // "line L, column C" for a byte offset into UTF-8 text (columns count characters).
 QString describeXmlPosition(QByteArrayView utf8, qsizetype offset);

@@ -260,16 +260,22 @@ TEST(DataPacketReader, LeavesEverythingElseToTheXmlParser) {
 // A fault in the XML is placed by line and column in the text as decoded, whatever the file's
 // encoding: columns count characters, and the line breaks and references before the fault count as
 // written, though the parser rewrites them as it reads (a break after a tag's name ends the name, one
-// in a value becomes a space, "&amp;" becomes one character).
+// in a value becomes a space, "&amp;" becomes one character). The character beyond U+FFFF on the
+// line before takes four bytes in UTF-8 and two units in UTF-16.
 TEST(DataPacketReader, PlacesXmlFaultsInTheDecodedText) {
     const QString declaration = QStringLiteral("<?xml version=\"1.0\"?>\n");
     const QString body = QStringLiteral(
         "<DATAPACKET><METADATA><FIELDS><FIELD attrname=\"a\" fieldtype=\"string\"/><FIELD attrname=\"b\" "
-        "fieldtype=\"string\"/></FIELDS></METADATA><ROWDATA><ROW\na=\"Matem\u00E1tica &amp;\n"
+        "fieldtype=\"string\"/></FIELDS></METADATA><ROWDATA><ROW\na=\"Matem\u00E1tica \U0001F600 &amp;\n"
         "Hist\u00F3ria\"/><ROW a=\"\u00C9&lt;\" b=y/></ROWDATA></DATAPACKET>");
     const QString text = declaration + body;
-    QByteArray utf16 = "\xFF\xFE";
-    utf16.append(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+    QByteArray utf16 = "\xFF\xFE", utf16BigEndian = "\xFE\xFF";
+    for (const QChar c : text) {
+        utf16 += char(c.unicode() & 0xFF);
+        utf16 += char(c.unicode() >> 8);
+        utf16BigEndian += char(c.unicode() >> 8);
+        utf16BigEndian += char(c.unicode() & 0xFF);
+    }
     struct Fault {
         const char* what;
         QByteArray bytes;
@@ -280,6 +286,7 @@ TEST(DataPacketReader, PlacesXmlFaultsInTheDecodedText) {
          QByteArray("<?xml version=\"1.0\" encoding=\"windows-1252\"?>\n") + body.toLatin1()},
         {"UTF-8 after a byte order mark", "\xEF\xBB\xBF" + text.toUtf8()},
         {"UTF-16", utf16},
+        {"UTF-16, big-endian", utf16BigEndian},
     };
     for (const Fault& f : faults) {
         SCOPED_TRACE(f.what);
