@@ -279,6 +279,8 @@ QString describePacketPosition(QByteArrayView bytes, const PacketTextEncoding& e
             if (QChar::isHighSurrogate(unit) && i + 3 < text.size() && QChar::isLowSurrogate(unitAt(i + 2))) {
                 count(false, 4);
                 i += 2;
+            } else if (QChar::isSurrogate(unit)) {
+                count(false, 1); // half of a pair alone: QString::toUtf8 writes it as "?"
             } else {
                 count(unit == u'\n', unit < 0x80 ? 1 : unit < 0x800 ? 2 : 3);
             }

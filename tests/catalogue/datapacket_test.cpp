@@ -269,13 +269,18 @@ TEST(DataPacketReader, PlacesXmlFaultsInTheDecodedText) {
         "fieldtype=\"string\"/></FIELDS></METADATA><ROWDATA><ROW\na=\"Matem\u00E1tica \U0001F600 &amp;\n"
         "Hist\u00F3ria\"/><ROW a=\"\u00C9&lt;\" b=y/></ROWDATA></DATAPACKET>");
     const QString text = declaration + body;
-    QByteArray utf16 = "\xFF\xFE", utf16BigEndian = "\xFE\xFF";
-    for (const QChar c : text) {
-        utf16 += char(c.unicode() & 0xFF);
-        utf16 += char(c.unicode() >> 8);
-        utf16BigEndian += char(c.unicode() >> 8);
-        utf16BigEndian += char(c.unicode() & 0xFF);
-    }
+    const auto utf16 = [](const QString& units, bool littleEndian) {
+        QByteArray bytes = littleEndian ? "\xFF\xFE" : "\xFE\xFF";
+        for (const QChar c : units) {
+            bytes += char(littleEndian ? c.unicode() & 0xFF : c.unicode() >> 8);
+            bytes += char(littleEndian ? c.unicode() >> 8 : c.unicode() & 0xFF);
+        }
+        return bytes;
+    };
+    // A second byte order mark, which the decoder drops, and half a surrogate pair on line 3, which
+    // becomes "?".
+    QString oddUnits = QChar(0xFEFF) + text;
+    oddUnits.insert(oddUnits.indexOf(u"Matem"), QChar(0xD800));
     struct Fault {
         const char* what;
         QByteArray bytes;
@@ -285,8 +290,9 @@ TEST(DataPacketReader, PlacesXmlFaultsInTheDecodedText) {
         {"Windows-1252 declared",
          QByteArray("<?xml version=\"1.0\" encoding=\"windows-1252\"?>\n") + body.toLatin1()},
         {"UTF-8 after a byte order mark", "\xEF\xBB\xBF" + text.toUtf8()},
-        {"UTF-16", utf16},
-        {"UTF-16, big-endian", utf16BigEndian},
+        {"UTF-16", utf16(text, true)},
+        {"UTF-16, big-endian", utf16(text, false)},
+        {"UTF-16, odd units before the fault", utf16(oddUnits, true)},
     };
     for (const Fault& f : faults) {
         SCOPED_TRACE(f.what);
