@@ -178,17 +178,8 @@ bool DataSet::open() {
     DataPacketResult result = readDataPacket(std::move(bytes));
     if (!result.table) {
         QString message = result.error;
-        if (result.xmlErrorOffset) {
-            // The parser worked on the text in place; read it again to say where the fault is.
-            QFile again(m_fileName);
-            QString where = QStringLiteral("byte %1").arg(*result.xmlErrorOffset);
-            if (again.open(QIODevice::ReadOnly)) {
-                const DecodedText decoded = decodeDataPacketText(again.readAll());
-                if (decoded.error.isEmpty())
-                    where = describeXmlPosition(decoded.utf8, *result.xmlErrorOffset);
-            }
-            message = QStringLiteral("XML error: %1 at %2").arg(result.error, where);
-        }
+        if (result.xmlErrorOffset)
+            message = QStringLiteral("XML error: %1 at %2").arg(result.error, result.xmlErrorPosition);
         return fail(QStringLiteral("Cannot read '%1': %2").arg(m_fileName, message));
     }
     m_table = std::move(result.table);

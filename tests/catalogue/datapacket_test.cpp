@@ -257,4 +257,54 @@ TEST(DataPacketReader, LeavesEverythingElseToTheXmlParser) {
     }
 }
 
+// A fault in the XML is placed by line and column in the text as decoded, whatever the file's
+// encoding: columns count characters, and the line breaks and references before the fault count as
+// written, though the parser rewrites them as it reads (a break after a tag's name ends the name, one
+// in a value becomes a space, "&amp;" becomes one character). The character beyond U+FFFF on the
+// line before takes four bytes in UTF-8 and two units in UTF-16.
+TEST(DataPacketReader, PlacesXmlFaultsInTheDecodedText) {
+    const QString declaration = QStringLiteral("<?xml version=\"1.0\"?>\n");
+    const QString body = QStringLiteral(
+        "<DATAPACKET><METADATA><FIELDS><FIELD attrname=\"a\" fieldtype=\"string\"/><FIELD attrname=\"b\" "
+        "fieldtype=\"string\"/></FIELDS></METADATA><ROWDATA><ROW\na=\"Matem\u00E1tica \U0001F600 &amp;\n"
+        "Hist\u00F3ria\"/><ROW a=\"\u00C9&lt;\" b=y/></ROWDATA></DATAPACKET>");
+    const QString text = declaration + body;
+    const auto utf16 = [](const QString& units, bool littleEndian) {
+        QByteArray bytes = littleEndian ? "\xFF\xFE" : "\xFE\xFF";
+        for (const QChar c : units) {
+            bytes += char(littleEndian ? c.unicode() & 0xFF : c.unicode() >> 8);
+            bytes += char(littleEndian ? c.unicode() >> 8 : c.unicode() & 0xFF);
+        }
+        return bytes;
+    };
+    // A second byte order mark, which the decoder drops, and half a surrogate pair on line 3, which
+    // becomes "?".
+    QString oddUnits = QChar(0xFEFF) + text;
+    oddUnits.insert(oddUnits.indexOf(u"Matem"), QChar(0xD800));
+    struct Fault {
+        const char* what;
+        QByteArray bytes;
+    };
+    const std::vector<Fault> faults = {
+        {"Windows-1252, no encoding declared", text.toLatin1()},
+        {"Windows-1252 declared",
+         QByteArray("<?xml version=\"1.0\" encoding=\"windows-1252\"?>\n") + body.toLatin1()},
+        {"UTF-8 after a byte order mark", "\xEF\xBB\xBF" + text.toUtf8()},
+        {"UTF-16", utf16(text, true)},
+        {"UTF-16, big-endian", utf16(text, false)},
+        {"UTF-16, odd units before the fault", utf16(oddUnits, true)},
+    };
+    for (const Fault& f : faults) {
+        SCOPED_TRACE(f.what);
+        const DataPacketResult read = lancador::readDataPacket(f.bytes);
+        ASSERT_FALSE(read.table);
+        EXPECT_EQ(read.error, QStringLiteral("Error parsing element attribute"));
+        ASSERT_TRUE(read.xmlErrorOffset);
+        EXPECT_EQ(read.xmlErrorPosition, QStringLiteral("line 4, column 29"));
+        const DataPacketResult parsed = lancador::readDataPacketDocument(f.bytes);
+        EXPECT_EQ(differences(read, parsed), "");
+        EXPECT_EQ(parsed.xmlErrorPosition, read.xmlErrorPosition);
+    }
+}
+
 } // namespace

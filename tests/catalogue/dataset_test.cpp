@@ -398,6 +398,10 @@ TEST_F(DataSetTest, ReportsBrokenFiles) {
         {"broken on line 3", "<DATAPACKET>\n<METADATA>\n<FIELDS><FIELD attrname=x/>",
          QStringLiteral(
              "cdxtb: Cannot read '%1': XML error: Error parsing element attribute at line 3, column 25")},
+        {"broken after Windows-1252 text and line breaks in a tag and a value",
+         "<DATAPACKET a=\"Matem\xE1tica\nHist\xF3ria\">\n<ROW\nb=\"\xC9&amp;\" c=x/>",
+         QStringLiteral(
+             "cdxtb: Cannot read '%1': XML error: Error parsing element attribute at line 4, column 14")},
         {"another root", "<FOO/>",
          QStringLiteral("cdxtb: Cannot read '%1': The file is not a data packet: its root element is <FOO>, not "
                         "<DATAPACKET>")},

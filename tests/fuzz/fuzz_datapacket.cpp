@@ -44,8 +44,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (result.error.isEmpty())
             __builtin_trap(); // a failure always says why
         if (result.xmlErrorOffset) {
+            // The fault is placed in the text decoded once; decoding the file again must place it
+            // on the same line and column.
             const lancador::DecodedText decoded = lancador::decodeDataPacketText(bytes);
-            (void)lancador::describeXmlPosition(decoded.utf8, *result.xmlErrorOffset);
+            if (result.xmlErrorPosition != lancador::describeXmlPosition(decoded.utf8, *result.xmlErrorOffset))
+                __builtin_trap();
         }
     }
     if (const std::optional<lancador::RowTable> scanned = lancador::scanDataPacket(bytes)) {
