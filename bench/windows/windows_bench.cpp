@@ -6,6 +6,12 @@
 //   windows_bench memory [ROUNDS] [plain]   opens and closes the discipline menu, the activity list
 //                                           and the player ROUNDS times; resident memory after the
 //                                           first rounds and at the end
+//   windows_bench walk                      real engine, one round of a child's walk: start until the
+//                                           year menu's movies are on screen; a confirming entry on a
+//                                           year tile until the discipline menu's are; OK until the
+//                                           activity list's are; a double-click on a row until the
+//                                           activity is; CPU of the process tree with the year menu
+//                                           at rest; PSS. bench/windows/run.sh runs it in rounds.
 //
 // Runs in a sample collection written to a temporary folder. Prints one line of JSON.
 #include "catalogue/dataset.h"
@@ -24,10 +30,17 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPixmap>
+#include <QPushButton>
 #include <QScreen>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -212,9 +225,186 @@ int memory(int rounds) {
     return 0;
 }
 
+// When each movie of the program drew its first frame on screen, in nanoseconds of `clock`. Every
+// window's stage is found as soon as it exists (a stage only shows movies after its page is up, so
+// a poll every few milliseconds misses none).
+class ShownMovies : public QObject {
+public:
+    explicit ShownMovies(const QElapsedTimer& clock)
+        : m_clock(clock) {
+        m_poll.setInterval(2);
+        QObject::connect(&m_poll, &QTimer::timeout, this, [this] {
+            for (QWidget* window : QApplication::topLevelWidgets())
+                for (lancador::RuffleStage* stage : window->findChildren<lancador::RuffleStage*>())
+                    if (!m_stages.contains(stage)) {
+                        m_stages.insert(stage);
+                        QObject::connect(
+                            stage, &lancador::RuffleStage::movieShown, this,
+                            [this](TShockwaveFlash* c) { m_shown.insert(c, m_clock.nsecsElapsed()); });
+                    }
+        });
+        m_poll.start();
+    }
+
+    // Milliseconds on `clock` at which the last of the window's movies was on the screen: the page
+    // has reported every control's first frame and the screen shows a picture there (not one
+    // colour all over). Waits for that at most 60 s; -1 when it never comes.
+    double allShown(QWidget* window) {
+        const auto controls = window->findChildren<TShockwaveFlash*>();
+        QSet<TShockwaveFlash*> drawn;
+        double last = -1;
+        const bool done = QTest::qWaitFor(
+            [&] {
+                bool all = true;
+                for (TShockwaveFlash* control : controls) {
+                    if (control->Movie().isEmpty() || !control->isVisible() || drawn.contains(control))
+                        continue;
+                    if (!m_shown.contains(control) || !showsAPicture(control)) {
+                        all = false;
+                        continue;
+                    }
+                    drawn.insert(control);
+                    last = std::max(last, double(m_clock.nsecsElapsed()) / 1e6);
+                }
+                return all;
+            },
+            60000);
+        return done ? last : -1;
+    }
+
+    static bool showsAPicture(TShockwaveFlash* control) {
+        const QPoint at = control->mapToGlobal(QPoint(0, 0));
+        const QImage image = QGuiApplication::primaryScreen()
+                                 ->grabWindow(0, at.x(), at.y(), control->width(), control->height())
+                                 .toImage();
+        if (image.isNull())
+            return false;
+        const QRgb first = image.pixel(0, 0);
+        for (int y = 0; y < image.height(); y += 2)
+            for (int x = 0; x < image.width(); x += 2)
+                if (image.pixel(x, y) != first)
+                    return true;
+        return false;
+    }
+    void forget() { m_shown.clear(); }
+
+private:
+    const QElapsedTimer& m_clock;
+    QTimer m_poll;
+    QSet<lancador::RuffleStage*> m_stages;
+    QHash<TShockwaveFlash*, qint64> m_shown;
+};
+
+// CPU time of this process and its children (the web engine's helpers), in clock ticks.
+qint64 treeCpuTicks() {
+    const qint64 self = QCoreApplication::applicationPid();
+    qint64 total = 0;
+    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        bool ok = false;
+        const qint64 pid = entry.toLongLong(&ok);
+        if (!ok)
+            continue;
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        const QList<QByteArray> fields = stat.readAll().split(')').value(1).trimmed().split(' ');
+        // After the name: state, ppid, ..., utime (12th), stime (13th) counting from state as 1st.
+        if (fields.size() < 13)
+            continue;
+        if (pid != self && fields.at(1).toLongLong() != self)
+            continue;
+        total += fields.at(11).toLongLong() + fields.at(12).toLongLong();
+    }
+    return total;
+}
+
+double coresOver(int ms) {
+    const qint64 before = treeCpuTicks();
+    QElapsedTimer wall;
+    wall.start();
+    QTest::qWait(ms);
+    const qint64 ticks = treeCpuTicks() - before;
+    return double(ticks) / double(sysconf(_SC_CLK_TCK)) / (double(wall.elapsed()) / 1000.0);
+}
+
+// Waits until the launcher has made its page for the next window, which it does while the
+// windows rest.
+void waitForSparePage() {
+    (void)QTest::qWaitFor([] { return lancador::RuffleStage::hasSparePage(); }, 20000);
+}
+
+// A child looks at a window for a moment before acting in it.
+constexpr int lookMs = 3000;
+
+int walk(const QElapsedTimer& sinceStart) {
+    ShownMovies shown(sinceStart);
+    const auto now = [&] {
+        return double(sinceStart.nsecsElapsed()) / 1e6;
+    };
+    // Milliseconds from the user's action to the last of the window's movies on screen.
+    double action = 0;
+    const auto toScreen = [&](QWidget* window) {
+        const double last = shown.allShown(window);
+        return last < 0 ? -1.0 : last - action;
+    };
+    double yearMenuMs = -1, disciplineMs = -1, listMs = -1, activityMs = -1;
+
+    FRMmain = new TFRMmain;
+    FRMmain->show();
+    yearMenuMs = toScreen(FRMmain);
+    // At rest: the year menu's movies on screen, nothing happening (the launcher has made its page
+    // for the next window, when it makes one).
+    QTest::qWait(lookMs);
+    waitForSparePage();
+    const double restCores = coresOver(5000);
+    const qint64 pss = treePssKiB();
+
+    bool finished = false;
+    whenReady([] { return FRMfundI && FRMfundI->isVisible(); },
+              [&] {
+                  disciplineMs = toScreen(FRMfundI);
+                  QTest::qWait(lookMs);
+                  FRMfundI->SWFmat->movieEntered(); // Matemática, then OK
+                  QCoreApplication::processEvents();
+                  whenReady([] { return FRMAtividades && FRMAtividades->isVisible(); },
+                            [&] {
+                                listMs = toScreen(FRMAtividades);
+                                QTest::qWait(lookMs);
+                                FRMAtividades->cdxtb->setCurrentRow(std::max(0, firstPlayableMovieRow()));
+                                whenReady([] { return FRMswf && FRMswf->isVisible(); },
+                                          [&] {
+                                              activityMs = toScreen(FRMswf);
+                                              FRMswf->close();
+                                          });
+                                action = now();
+                                FRMAtividades->DBGrid1DblClick(nullptr);
+                                FRMAtividades->close();
+                            });
+                  action = now();
+                  FRMfundI->btok->click();
+                  FRMfundI->close();
+                  finished = true;
+              });
+    // The 3º Ano tile entered twice: chosen, then confirmed.
+    FRMmain->SwFef2->movieEntered();
+    QCoreApplication::processEvents();
+    action = now();
+    FRMmain->SwFef2->movieEntered();
+    if (!QTest::qWaitFor([&] { return finished; }, 300000))
+        return 1;
+
+    std::printf("{\"start_to_year_menu_ms\": %.1f, \"year_to_discipline_menu_ms\": %.1f, "
+                "\"ok_to_activity_list_ms\": %.1f, \"double_click_to_activity_ms\": %.1f, "
+                "\"year_menu_at_rest_cores\": %.3f, \"year_menu_pss_mib\": %.1f}\n",
+                yearMenuMs, disciplineMs, listMs, activityMs, restCores, double(pss) / 1024.0);
+    return yearMenuMs < 0 || disciplineMs < 0 || listMs < 0 || activityMs < 0 ? 1 : 0;
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
+    QElapsedTimer sinceStart;
+    sinceStart.start();
     const QStringList args = [&] {
         QStringList list;
         for (int i = 1; i < argc; ++i)
@@ -241,6 +431,11 @@ int main(int argc, char* argv[]) {
         std::fprintf(stderr, "dialog: %s\n", qPrintable(dialog.text));
         return TApplication::IDOK;
     });
+    if (mode == QStringLiteral("walk")) {
+        const int result = walk(sinceStart);
+        delete FRMmain;
+        return result;
+    }
     FRMmain = new TFRMmain;
     FRMmain->show();
     if (!QTest::qWaitForWindowExposed(FRMmain))

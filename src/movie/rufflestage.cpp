@@ -22,6 +22,8 @@
 #include <QWebEngineUrlRequestInterceptor>
 #include <QWebEngineView>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace lancador {
@@ -44,6 +46,142 @@ private:
     const MovieFileServer* m_server;
 };
 
+} // namespace
+
+// The one way the program and the page talk, published on the page's web channel as "stage":
+// the program's orders are its signals, which the page's script is connected to, and the page's
+// reports come back through its slots. Messages go in order, both ways. A page made ahead of its
+// window talks to no stage until a window takes it.
+class StageBridge final : public QObject {
+    Q_OBJECT
+
+public:
+    using QObject::QObject;
+
+    // The stage that takes the page's reports from now on.
+    void attach(RuffleStage* stage) { m_stage = stage; }
+    // Whether the page has come up, and whether the player's engine is loaded in it.
+    bool isPageUp() const { return m_pageUp; }
+    bool isWarm() const { return m_warm; }
+
+    // Asks the page about a player; `answer` gets the page's reply, or an empty map when the page
+    // goes before it replies.
+    void ask(int id, std::function<void(const QVariantMap&)> answer) {
+        const int request = m_nextRequest++;
+        m_pendingAnswers.insert(request, std::move(answer));
+        emit query(request, id);
+    }
+    // The page went away: questions it had not answered get an empty reply.
+    void dropQuestions() {
+        m_pageUp = false;
+        const auto pending = std::exchange(m_pendingAnswers, {});
+        for (const auto& answer : pending)
+            answer({});
+    }
+
+signals:
+    // Orders for the page (window.lancadorStage in stage.js).
+    void place(int id, int x, int y, int width, int height, bool visible);
+    void load(int id, const QJsonObject& options);
+    void unload(int id);
+    void remove(int id);
+    void focus(int id);
+    void type(const QString& text);
+    void query(int request, int id);
+    void warm();
+    // For the program: the player's engine is loaded in a page made ahead.
+    void warmedUp();
+
+public slots:
+    // Reports from the page.
+    void ready() {
+        m_pageUp = true;
+        if (m_stage)
+            m_stage->pageLoaded();
+        else if (!m_warm)
+            emit warm();
+    }
+    void warmed() {
+        m_warm = true;
+        emit warmedUp();
+    }
+    void entered(int id) {
+        if (m_stage)
+            m_stage->onPlayerEntered(id);
+    }
+    void command(int id, const QString& command, const QString& args) {
+        if (m_stage)
+            m_stage->onPlayerCommand(id, command, args);
+    }
+    void failed(int id, const QString& url) {
+        if (m_stage)
+            m_stage->onPlayerFailed(id, url);
+    }
+    void shown(int id, const QString& url) {
+        if (m_stage)
+            m_stage->onPlayerShown(id, url);
+    }
+    void answered(int request, const QVariantMap& state) {
+        if (auto answer = m_pendingAnswers.take(request))
+            answer(state);
+    }
+
+private:
+    QPointer<RuffleStage> m_stage;
+    QHash<int, std::function<void(const QVariantMap&)>> m_pendingAnswers;
+    int m_nextRequest = 1;
+    bool m_pageUp = false;
+    bool m_warm = false;
+};
+
+// The stage's page: it stays on our page and opens no windows; its console goes nowhere. It plays
+// its sounds from the first frame, as the old plug-in did, with no click into the page first
+// (only the launcher's own pages, which show nothing but the collection's movies), and talks to
+// the program through its bridge.
+class StagePage final : public QWebEnginePage {
+    Q_OBJECT
+
+public:
+    StagePage(QWebEngineProfile* profile, QUrl home, QObject* parent)
+        : QWebEnginePage(profile, parent)
+        , m_home(std::move(home))
+        , m_bridge(new StageBridge(this)) {
+        setBackgroundColor(Qt::transparent);
+        settings()->setAttribute(QWebEngineSettings::PlaybackRequiresUserGesture, false);
+        QFile channelScript(QStringLiteral(":/qtwebchannel/qwebchannel.js"));
+        if (channelScript.open(QIODevice::ReadOnly)) {
+            QWebEngineScript script;
+            script.setName(QStringLiteral("qwebchannel"));
+            script.setSourceCode(QString::fromUtf8(channelScript.readAll()));
+            script.setInjectionPoint(QWebEngineScript::DocumentCreation);
+            script.setWorldId(QWebEngineScript::MainWorld);
+            script.setRunsOnSubFrames(false);
+            scripts().insert(script);
+        }
+        auto* channel = new QWebChannel(this);
+        channel->registerObject(QStringLiteral("stage"), m_bridge);
+        setWebChannel(channel);
+    }
+
+    StageBridge* bridge() const { return m_bridge; }
+    void loadHome() {
+        m_bridge->dropQuestions();
+        load(m_home);
+    }
+
+protected:
+    bool acceptNavigationRequest(const QUrl& url, NavigationType, bool isMainFrame) override {
+        return isMainFrame && url.adjusted(QUrl::RemoveFragment) == m_home;
+    }
+    void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QString&, int, const QString&) override {}
+
+private:
+    QUrl m_home;
+    StageBridge* m_bridge;
+};
+
+namespace {
+
 // What every stage of the run shares: the file server and one off-the-record profile. It lives
 // as long as the application object; the pages, children of their windows, go first.
 class StageContext final : public QObject {
@@ -58,6 +196,25 @@ public:
 
     MovieFileServer* server() const { return m_server; }
     QWebEngineProfile* profile() const { return m_profile; }
+    QUrl home() const { return m_server->pageUrl(QStringLiteral("stage.html")); }
+
+    // A page made ahead, with the player's engine already loaded, for the next window to take;
+    // nullptr when none is ready. The window then only adds its players.
+    StagePage* takeSparePage() {
+        if (!m_spare || !m_spare->bridge()->isWarm())
+            return nullptr;
+        StagePage* page = m_spare;
+        page->disconnect(this);
+        m_spare = nullptr;
+        return page;
+    }
+    bool hasWarmSpare() const { return m_spare && m_spare->bridge()->isWarm(); }
+
+    // Makes the next spare page once the stages have been quiet for a while, so that its loading
+    // never competes with a window that is still bringing up its movies.
+    void prepareSpareSoon() { m_spareTimer.start(); }
+
+    ~StageContext() override { delete m_spare; }
 
     void add(RuffleStage* stage) { m_stages.append(stage); }
     void remove(RuffleStage* stage) { m_stages.removeAll(stage); }
@@ -143,12 +300,46 @@ private:
         m_profile->setSpellCheckEnabled(false);
         m_profile->setUrlRequestInterceptor(new OwnServerOnly(m_server, m_profile));
         QCoreApplication::instance()->installEventFilter(this);
+        m_spareTimer.setSingleShot(true);
+        m_spareTimer.setInterval(1500);
+        connect(&m_spareTimer, &QTimer::timeout, this, &StageContext::makeSpare);
+        // The page must not outlive the profile it was made with.
+        connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, [this] {
+            m_spareTimer.stop();
+            delete m_spare;
+        });
+    }
+
+    void makeSpare() {
+        if (m_spare || QCoreApplication::closingDown())
+            return;
+        // Not while a window is still bringing up its movies: they share the page's thread.
+        for (const RuffleStage* stage : std::as_const(m_stages))
+            if (stage->isBringingUpMovies()) {
+                m_spareTimer.start();
+                return;
+            }
+        m_spare = new StagePage(m_profile, home(), this);
+        // A spare that cannot come up, or whose renderer goes, is dropped; the next quiet moment
+        // makes another.
+        const auto drop = [this] {
+            m_spare->deleteLater();
+            m_spare = nullptr;
+        };
+        connect(m_spare.data(), &QWebEnginePage::renderProcessTerminated, this, drop);
+        connect(m_spare.data(), &QWebEnginePage::loadFinished, this, [drop](bool ok) {
+            if (!ok)
+                drop();
+        });
+        m_spare->loadHome();
     }
 
     MovieFileServer* m_server;
     QWebEngineProfile* m_profile;
     QList<RuffleStage*> m_stages;
     QChar m_pendingAccent; // a dead key typed into a movie, waiting for its letter
+    QPointer<StagePage> m_spare;
+    QTimer m_spareTimer;
 };
 
 QString lowerFirst(const QString& text) {
@@ -192,106 +383,17 @@ QJsonObject loadOptions(const TShockwaveFlash* control, const QUrl& url, const Q
 
 } // namespace
 
-// The one way the program and the page talk, published on the page's web channel as "stage":
-// the program's orders are its signals, which the page's script is connected to, and the page's
-// reports come back through its slots. Messages go in order, both ways.
-class StageBridge final : public QObject {
-    Q_OBJECT
-
-public:
-    explicit StageBridge(RuffleStage* stage)
-        : QObject(stage)
-        , m_stage(stage) {}
-
-    // Asks the page about a player; `answer` gets the page's reply, or an empty map when the page
-    // goes before it replies.
-    void ask(int id, std::function<void(const QVariantMap&)> answer) {
-        const int request = m_nextRequest++;
-        m_pendingAnswers.insert(request, std::move(answer));
-        emit query(request, id);
-    }
-    // The page went away: questions it had not answered get an empty reply.
-    void dropQuestions() {
-        const auto pending = std::exchange(m_pendingAnswers, {});
-        for (const auto& answer : pending)
-            answer({});
-    }
-
-signals:
-    // Orders for the page (window.lancadorStage in stage.js).
-    void place(int id, int x, int y, int width, int height, bool visible);
-    void load(int id, const QJsonObject& options);
-    void unload(int id);
-    void remove(int id);
-    void focus(int id);
-    void type(const QString& text);
-    void query(int request, int id);
-
-public slots:
-    // Reports from the page.
-    void ready() { m_stage->pageLoaded(); }
-    void entered(int id) { m_stage->onPlayerEntered(id); }
-    void command(int id, const QString& command, const QString& args) {
-        m_stage->onPlayerCommand(id, command, args);
-    }
-    void failed(int id, const QString& url) { m_stage->onPlayerFailed(id, url); }
-    void shown(int id, const QString& url) { m_stage->onPlayerShown(id, url); }
-    void answered(int request, const QVariantMap& state) {
-        if (auto answer = m_pendingAnswers.take(request))
-            answer(state);
-    }
-
-private:
-    RuffleStage* m_stage;
-    QHash<int, std::function<void(const QVariantMap&)>> m_pendingAnswers;
-    int m_nextRequest = 1;
-};
-
-// The stage's page: it stays on our page and opens no windows; its console goes nowhere.
-class StagePage final : public QWebEnginePage {
-    Q_OBJECT
-
-public:
-    StagePage(QWebEngineProfile* profile, QUrl home, QObject* parent)
-        : QWebEnginePage(profile, parent)
-        , m_home(std::move(home)) {}
-
-protected:
-    bool acceptNavigationRequest(const QUrl& url, NavigationType, bool isMainFrame) override {
-        return isMainFrame && url.adjusted(QUrl::RemoveFragment) == m_home;
-    }
-    void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QString&, int, const QString&) override {}
-
-private:
-    QUrl m_home;
-};
-
 RuffleStage::RuffleStage(QWidget* window)
     : MovieStage(window)
     , m_window(window) {
     StageContext* context = StageContext::instance();
     m_view = new QWebEngineView(window);
     m_home = context->server()->pageUrl(QStringLiteral("stage.html"));
-    m_page = new StagePage(context->profile(), m_home, m_view);
-    m_page->setBackgroundColor(Qt::transparent);
-    // Movies play their sounds from the first frame, as the old plug-in did: no click into the
-    // page first. Only the launcher's own pages, which show nothing but the collection's movies.
-    m_page->settings()->setAttribute(QWebEngineSettings::PlaybackRequiresUserGesture, false);
-
-    QFile channelScript(QStringLiteral(":/qtwebchannel/qwebchannel.js"));
-    if (channelScript.open(QIODevice::ReadOnly)) {
-        QWebEngineScript script;
-        script.setName(QStringLiteral("qwebchannel"));
-        script.setSourceCode(QString::fromUtf8(channelScript.readAll()));
-        script.setInjectionPoint(QWebEngineScript::DocumentCreation);
-        script.setWorldId(QWebEngineScript::MainWorld);
-        script.setRunsOnSubFrames(false);
-        m_page->scripts().insert(script);
-    }
-    m_bridge = new StageBridge(this);
-    auto* channel = new QWebChannel(m_page.data());
-    channel->registerObject(QStringLiteral("stage"), m_bridge);
-    m_page->setWebChannel(channel);
+    StagePage* spare = context->takeSparePage();
+    m_page = spare ? spare : new StagePage(context->profile(), m_home, m_view);
+    m_page->setParent(m_view);
+    m_bridge = m_page->bridge();
+    m_bridge->attach(this);
 
     connect(m_page.data(), &QWebEnginePage::renderProcessTerminated, this, &RuffleStage::rendererGone);
     connect(m_page.data(), &QWebEnginePage::loadFinished, this, [this](bool ok) {
@@ -310,7 +412,15 @@ RuffleStage::RuffleStage(QWidget* window)
     // children; the page must not outlive the profile it was made with.
     connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, [this] { delete m_view; });
     context->add(this);
-    loadPage();
+    if (spare)
+        QTimer::singleShot(0, this, [this] {
+            if (m_bridge->isPageUp())
+                pageLoaded();
+            else
+                loadPage();
+        });
+    else
+        loadPage();
 }
 
 RuffleStage::~RuffleStage() {
@@ -321,17 +431,30 @@ RuffleStage::~RuffleStage() {
     delete m_view;
 }
 
+bool RuffleStage::hasSparePage() {
+    const StageContext* context = StageContext::existing();
+    return context && context->hasWarmSpare();
+}
+
+bool RuffleStage::isBringingUpMovies() const {
+    if (!m_ready)
+        return !m_players.isEmpty();
+    return std::any_of(m_players.cbegin(), m_players.cend(), [](const Player& player) {
+        return player.loaded && !player.settled && player.visible && !player.url.isEmpty();
+    });
+}
+
 QWebEnginePage* RuffleStage::page() const {
     return m_page;
 }
 
 void RuffleStage::loadPage() {
-    m_bridge->dropQuestions();
     if (m_page)
-        m_page->load(m_home);
+        m_page->loadHome();
 }
 
 void RuffleStage::pageLoaded() {
+    StageContext::instance()->prepareSpareSoon();
     m_ready = true;
     m_upSince.start();
     for (Player& player : m_players) {
@@ -543,6 +666,7 @@ void RuffleStage::sync() {
                     emit m_bridge->load(player.id, loadOptions(control, player.url, fonts));
                 }
                 player.loaded = true;
+                player.settled = false;
             }
         }
         player.rect = rect;
@@ -586,12 +710,17 @@ void RuffleStage::onPlayerCommand(int id, const QString& command, const QString&
 
 void RuffleStage::onPlayerFailed(int id, const QString& url) {
     Player* player = playerById(id);
+    if (player)
+        player->settled = true;
     if (player && player->url.toString(QUrl::FullyEncoded) == url)
         player->control->movieFailed();
 }
 
 void RuffleStage::onPlayerShown(int id, const QString& url) {
+    StageContext::instance()->prepareSpareSoon();
     Player* player = playerById(id);
+    if (player)
+        player->settled = true;
     if (player && player->url.toString(QUrl::FullyEncoded) == url)
         emit movieShown(player->control);
 }

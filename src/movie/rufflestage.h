@@ -53,6 +53,12 @@ public:
     // Types `text` into the movie that has the keyboard, as keys its player reads as text.
     void typeIntoMovie(const QString& text);
 
+    // Whether a page made ahead, with the player's engine loaded, waits for the next window.
+    static bool hasSparePage();
+
+    // Whether a movie on the window is still on its way to the screen.
+    bool isBringingUpMovies() const;
+
     // Number of players the page holds for controls of this window.
     int playerCount() const { return int(m_players.size()); }
 
@@ -79,8 +85,9 @@ private:
         QUrl url;
         QRect rect;
         bool visible = false;
-        bool placed = false; // the page knows rect and visible
-        bool loaded = false; // the page plays url
+        bool placed = false;  // the page knows rect and visible
+        bool loaded = false;  // the page plays url
+        bool settled = false; // its movie has shown, or failed
     };
 
     Player* playerFor(TShockwaveFlash* control, bool create);
@@ -102,7 +109,7 @@ private:
 
     QPointer<QWidget> m_window;
     QPointer<QWebEngineView> m_view;
-    QPointer<QWebEnginePage> m_page; // a StagePage, owned by the view
+    QPointer<StagePage> m_page; // owned by the view
     QUrl m_home;
     StageBridge* m_bridge = nullptr;
     QHash<TShockwaveFlash*, Player> m_players;

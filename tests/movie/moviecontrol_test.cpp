@@ -2,7 +2,9 @@
 #include "movie/movieengine.h"
 #include "movie/rufflestage.h"
 #include "movie/shockwaveflash.h"
+#include "support/moviewait.h"
 #include "support/printers.h"
+#include "support/screen.h"
 #include "swfwriter/samplemovies.h"
 
 #include <QApplication>
@@ -183,6 +185,41 @@ TEST_F(MovieControlTest, PlaysAMovieAndReadsBackThePathAsWritten) {
     // A new movie replaces the old one in the same player slot.
     ASSERT_TRUE(loadAndShow(control, collection().config() + QStringLiteral("1ano.swf")));
     EXPECT_EQ(pageState().value(QStringLiteral("players")).toInt(), 1);
+}
+
+// Once the windows rest, the launcher makes a page for the next window with the player's engine
+// already in it. The next window takes it: its movie is drawn on the screen in that page, which
+// holds none of the warm-up's player, and the page is no longer waiting for a window.
+TEST_F(MovieControlTest, TheNextWindowTakesThePageMadeAhead) {
+    auto* control = addControl(QRect(20, 20, 160, 80));
+    showWindow();
+    ASSERT_TRUE(loadAndShow(control, collection().config() + QStringLiteral("Botao.swf")));
+    ASSERT_TRUE(QTest::qWaitFor([] { return RuffleStage::hasSparePage(); }, LoadTimeout));
+
+    QWidget next;
+    next.setGeometry(700, 100, 300, 200);
+    auto* tile = new TShockwaveFlash(&next);
+    tile->setGeometry(20, 20, 120, 120);
+    next.show();
+    tile->setMovie(collection().config() + QStringLiteral("1ano.swf"));
+    EXPECT_FALSE(RuffleStage::hasSparePage());
+    ASSERT_TRUE(movietest::movieOnScreen(tile));
+    const QRect onScreen(tile->mapToGlobal(QPoint(0, 0)), tile->size());
+    // The page draws into its new window a moment after it reports the frame. Each look at the
+    // screen holds up the event loop that brings the drawing, so the looks leave it time between.
+    int tileColour = 0;
+    for (int look = 0; look < 10 && tileColour <= onScreen.width() * onScreen.height() / 4; ++look) {
+        QTest::qWait(1000);
+        tileColour = screentest::pixelsNear(screentest::grabScreen(), onScreen, QColor(0x33, 0x99, 0xff));
+    }
+    EXPECT_GT(tileColour, onScreen.width() * onScreen.height() / 4) << "pixels of the tile's colour";
+
+    QVariant players;
+    movietest::stageOf(&next)->page()->runJavaScript(
+        QStringLiteral("document.querySelectorAll('ruffle-player').length"),
+        [&](const QVariant& value) { players = value; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return players.isValid(); }, LoadTimeout));
+    EXPECT_EQ(players.toInt(), 1);
 }
 
 TEST_F(MovieControlTest, HoldsNoMovieForPathsThatNameNone) {

@@ -1,8 +1,8 @@
 // The stage page of one window: one Ruffle player per movie control, placed at the control's
 // rectangle. The program and the page talk through the web channel object "stage" only: its
-// signals (place, load, unload, remove, focus, type, query) are the program's orders, carried out
-// by window.lancadorStage; its slots (ready, entered, command, failed, shown, answered) are the
-// page's reports.
+// signals (place, load, unload, remove, focus, type, query, warm) are the program's orders,
+// carried out by window.lancadorStage; its slots (ready, entered, command, failed, shown,
+// answered, warmed) are the page's reports.
 "use strict";
 
 window.RufflePlayer = window.RufflePlayer || {};
@@ -113,6 +113,10 @@ window.RufflePlayer.config = {
         report("failed", id, player.url);
     }
 
+    // A movie of one empty frame, one pixel square: what a page made ahead plays out of sight to
+    // load the player's engine before its window needs it.
+    const EMPTY_MOVIE = [70, 87, 83, 10, 20, 0, 0, 0, 48, 10, 0, 160, 0, 12, 1, 0, 64, 0, 0, 0];
+
     function afterTwoFrames(callback) {
         requestAnimationFrame(() => requestAnimationFrame(callback));
     }
@@ -199,6 +203,19 @@ window.RufflePlayer.config = {
             }
         },
 
+        // Loads the player's engine in a page made ahead of its window, with a player that is
+        // never shown and goes once the engine is in, so the window only adds its own players.
+        warm() {
+            const element = window.RufflePlayer.newest().createPlayer();
+            element.classList.add("lancador-player", "lancador-hidden");
+            document.body.appendChild(element);
+            const done = () => {
+                element.remove();
+                report("warmed");
+            };
+            element.ruffle().load({ data: EMPTY_MOVIE, autoplay: "off", splashScreen: false, logLevel: "error" }).then(done, done);
+        },
+
         unload(id) {
             discard(playerOf(id));
         },
@@ -240,7 +257,7 @@ window.RufflePlayer.config = {
     window.addEventListener("DOMContentLoaded", () => {
         new QWebChannel(qt.webChannelTransport, (channel) => {
             bridge = channel.objects.stage;
-            for (const order of ["place", "load", "unload", "remove", "focus", "type", "query"]) {
+            for (const order of ["place", "load", "unload", "remove", "focus", "type", "query", "warm"]) {
                 bridge[order].connect(window.lancadorStage[order]);
             }
             bridge.ready();
