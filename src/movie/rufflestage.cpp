@@ -322,8 +322,12 @@ private:
         m_spare = new StagePage(m_profile, home(), this);
         // A spare that cannot come up, or whose renderer goes, is dropped; the next quiet moment
         // makes another.
-        const auto drop = [this] {
-            m_spare->deleteLater();
+        // Both may come for one page (a renderer that dies also ends the page's load).
+        const auto drop = [this, page = m_spare.data()] {
+            if (m_spare != page)
+                return;
+            page->disconnect(this);
+            page->deleteLater();
             m_spare = nullptr;
         };
         connect(m_spare.data(), &QWebEnginePage::renderProcessTerminated, this, drop);
