@@ -5,6 +5,7 @@
 // Prints one line of JSON: seconds from process start until every movie drew its first frame,
 // PSS summed over this process and its web engine children, CPU (in cores) while the movies
 // loop for 10 s, and CPU while they are all hidden for 5 s. bench/movies/run.sh runs it.
+#include "common/processtree.h"
 #include "movie/movieengine.h"
 #include "movie/rufflestage.h"
 #include "movie/shockwaveflash.h"
@@ -25,75 +26,7 @@
 
 #include <cstdio>
 
-namespace {
-
-QList<qint64> processTree() {
-    const qint64 self = QCoreApplication::applicationPid();
-    QHash<qint64, qint64> parentOf;
-    const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs);
-    for (const QString& entry : entries) {
-        bool ok = false;
-        const qint64 pid = entry.toLongLong(&ok);
-        if (!ok)
-            continue;
-        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-        if (!stat.open(QIODevice::ReadOnly))
-            continue;
-        const QByteArray line = stat.readAll();
-        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
-        parentOf.insert(pid, fields.value(1).toLongLong());
-    }
-    QList<qint64> tree{self};
-    for (bool grown = true; grown;) {
-        grown = false;
-        for (auto it = parentOf.cbegin(); it != parentOf.cend(); ++it) {
-            if (tree.contains(it.value()) && !tree.contains(it.key())) {
-                tree.append(it.key());
-                grown = true;
-            }
-        }
-    }
-    return tree;
-}
-
-qint64 pssKiB(const QList<qint64>& pids) {
-    qint64 total = 0;
-    for (qint64 pid : pids) {
-        QFile rollup(QStringLiteral("/proc/%1/smaps_rollup").arg(pid));
-        if (!rollup.open(QIODevice::ReadOnly))
-            continue;
-        for (const QByteArray& line : rollup.readAll().split('\n')) {
-            if (line.startsWith("Pss:"))
-                total += line.mid(4).trimmed().split(' ').first().toLongLong();
-        }
-    }
-    return total;
-}
-
-qint64 cpuTicks(const QList<qint64>& pids) {
-    qint64 total = 0;
-    for (qint64 pid : pids) {
-        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-        if (!stat.open(QIODevice::ReadOnly))
-            continue;
-        const QByteArray line = stat.readAll();
-        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
-        total += fields.value(11).toLongLong() + fields.value(12).toLongLong(); // utime, stime
-    }
-    return total;
-}
-
-double coresBusy(int milliseconds) {
-    const QList<qint64> pids = processTree();
-    const qint64 before = cpuTicks(pids);
-    QElapsedTimer clock;
-    clock.start();
-    QTest::qWait(milliseconds);
-    const qint64 ticks = cpuTicks(pids) - before;
-    return double(ticks) / double(sysconf(_SC_CLK_TCK)) / (double(clock.elapsed()) / 1000.0);
-}
-
-} // namespace
+namespace {} // namespace
 
 int main(int argc, char* argv[]) {
     QElapsedTimer sinceStart;
@@ -148,12 +81,12 @@ int main(int argc, char* argv[]) {
     QTest::qWait(2000); // let the page settle before measuring memory
     if (argc > 3)
         window.screen()->grabWindow(0).save(QString::fromLocal8Bit(argv[3]));
-    const qint64 pss = pssKiB(processTree());
-    const double looping = coresBusy(10000);
+    const qint64 pss = benchtree::pssKiB(benchtree::processTree());
+    const double looping = benchtree::coresBusy(10000);
     for (TShockwaveFlash* control : controls)
         control->setVisible(false);
     QTest::qWait(1000);
-    const double hidden = coresBusy(5000);
+    const double hidden = benchtree::coresBusy(5000);
 
     std::printf("{\"movies\": %d, \"kind\": \"%s\", \"on_screen_s\": %.3f, \"pss_mib\": %.1f, "
                 "\"cpu_looping_cores\": %.3f, \"cpu_hidden_cores\": %.3f}\n",

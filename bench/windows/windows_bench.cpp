@@ -16,6 +16,7 @@
 // Runs in a sample collection written to a temporary folder. Prints one line of JSON.
 #include "catalogue/dataset.h"
 #include "classlib/application.h"
+#include "common/processtree.h"
 #include "core/pathresolver.h"
 #include "movie/movieengine.h"
 #include "movie/rufflestage.h"
@@ -57,32 +58,6 @@ qint64 residentKiB() {
         if (line.startsWith("VmRSS:"))
             return line.mid(6).trimmed().split(' ').first().toLongLong();
     return -1;
-}
-
-// Children of this process (the web engine's helpers) count too.
-qint64 treePssKiB() {
-    const qint64 self = QCoreApplication::applicationPid();
-    qint64 total = 0;
-    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
-        bool ok = false;
-        const qint64 pid = entry.toLongLong(&ok);
-        if (!ok)
-            continue;
-        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-        if (!stat.open(QIODevice::ReadOnly))
-            continue;
-        const QByteArray line = stat.readAll();
-        const qint64 parent = line.mid(line.lastIndexOf(')') + 2).split(' ').value(1).toLongLong();
-        if (pid != self && parent != self)
-            continue;
-        QFile rollup(QStringLiteral("/proc/%1/smaps_rollup").arg(pid));
-        if (!rollup.open(QIODevice::ReadOnly))
-            continue;
-        for (const QByteArray& l : rollup.readAll().split('\n'))
-            if (l.startsWith("Pss:"))
-                total += l.mid(4).trimmed().split(' ').first().toLongLong();
-    }
-    return total;
 }
 
 // Runs `action` from the event loop (possibly a modal window's) once `ready` holds.
@@ -209,14 +184,14 @@ int memory(int rounds) {
         oneChain();
     QTest::qWait(200);
     const qint64 rssStart = residentKiB();
-    const qint64 pssStart = treePssKiB();
+    const qint64 pssStart = benchtree::pssKiB(benchtree::processTree());
     QElapsedTimer clock;
     clock.start();
     for (int i = warmUp; i < rounds; ++i)
         oneChain();
     QTest::qWait(200);
     const qint64 rssEnd = residentKiB();
-    const qint64 pssEnd = treePssKiB();
+    const qint64 pssEnd = benchtree::pssKiB(benchtree::processTree());
     std::printf("{\"rounds\": %d, \"warm_up\": %d, \"rss_kib_after_warm_up\": %lld, \"rss_kib_end\": %lld, "
                 "\"rss_growth_percent\": %.2f, \"tree_pss_kib_after_warm_up\": %lld, \"tree_pss_kib_end\": %lld, "
                 "\"ms_per_chain\": %.1f}\n",
@@ -295,38 +270,6 @@ private:
     QHash<TShockwaveFlash*, qint64> m_shown;
 };
 
-// CPU time of this process and its children (the web engine's helpers), in clock ticks.
-qint64 treeCpuTicks() {
-    const qint64 self = QCoreApplication::applicationPid();
-    qint64 total = 0;
-    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
-        bool ok = false;
-        const qint64 pid = entry.toLongLong(&ok);
-        if (!ok)
-            continue;
-        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-        if (!stat.open(QIODevice::ReadOnly))
-            continue;
-        const QList<QByteArray> fields = stat.readAll().split(')').value(1).trimmed().split(' ');
-        // After the name: state, ppid, ..., utime (12th), stime (13th) counting from state as 1st.
-        if (fields.size() < 13)
-            continue;
-        if (pid != self && fields.at(1).toLongLong() != self)
-            continue;
-        total += fields.at(11).toLongLong() + fields.at(12).toLongLong();
-    }
-    return total;
-}
-
-double coresOver(int ms) {
-    const qint64 before = treeCpuTicks();
-    QElapsedTimer wall;
-    wall.start();
-    QTest::qWait(ms);
-    const qint64 ticks = treeCpuTicks() - before;
-    return double(ticks) / double(sysconf(_SC_CLK_TCK)) / (double(wall.elapsed()) / 1000.0);
-}
-
 // Waits until the launcher has made its page for the next window, which it does while the
 // windows rest.
 void waitForSparePage() {
@@ -356,8 +299,8 @@ int walk(const QElapsedTimer& sinceStart) {
     // for the next window, when it makes one).
     QTest::qWait(lookMs);
     waitForSparePage();
-    const double restCores = coresOver(5000);
-    const qint64 pss = treePssKiB();
+    const double restCores = benchtree::coresBusy(5000);
+    const qint64 pss = benchtree::pssKiB(benchtree::processTree());
 
     bool finished = false;
     whenReady([] { return FRMfundI && FRMfundI->isVisible(); },
