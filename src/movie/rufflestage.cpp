@@ -89,8 +89,6 @@ signals:
     void type(const QString& text);
     void query(int request, int id);
     void warm();
-    // For the program: the player's engine is loaded in a page made ahead.
-    void warmedUp();
 
 public slots:
     // Reports from the page.
@@ -101,10 +99,7 @@ public slots:
         else if (!m_warm)
             emit warm();
     }
-    void warmed() {
-        m_warm = true;
-        emit warmedUp();
-    }
+    void warmed() { m_warm = true; }
     void entered(int id) {
         if (m_stage)
             m_stage->onPlayerEntered(id);
@@ -201,7 +196,7 @@ public:
     // A page made ahead, with the player's engine already loaded, for the next window to take;
     // nullptr when none is ready. The window then only adds its players.
     StagePage* takeSparePage() {
-        if (!m_spare || !m_spare->bridge()->isWarm())
+        if (!hasWarmSpare())
             return nullptr;
         StagePage* page = m_spare;
         page->disconnect(this);
@@ -320,9 +315,8 @@ private:
                 return;
             }
         m_spare = new StagePage(m_profile, home(), this);
-        // A spare that cannot come up, or whose renderer goes, is dropped; the next quiet moment
-        // makes another.
-        // Both may come for one page (a renderer that dies also ends the page's load).
+        // A spare that cannot come up, or whose renderer goes, is dropped (once: a renderer that
+        // dies also ends the page's load); the next quiet moment makes another.
         const auto drop = [this, page = m_spare.data()] {
             if (m_spare != page)
                 return;
@@ -392,9 +386,8 @@ RuffleStage::RuffleStage(QWidget* window)
     , m_window(window) {
     StageContext* context = StageContext::instance();
     m_view = new QWebEngineView(window);
-    m_home = context->server()->pageUrl(QStringLiteral("stage.html"));
     StagePage* spare = context->takeSparePage();
-    m_page = spare ? spare : new StagePage(context->profile(), m_home, m_view);
+    m_page = spare ? spare : new StagePage(context->profile(), context->home(), m_view);
     m_page->setParent(m_view);
     m_bridge = m_page->bridge();
     m_bridge->attach(this);

@@ -110,7 +110,6 @@ private:
     QPointer<QWidget> m_window;
     QPointer<QWebEngineView> m_view;
     QPointer<StagePage> m_page; // owned by the view
-    QUrl m_home;
     StageBridge* m_bridge = nullptr;
     QHash<TShockwaveFlash*, Player> m_players;
     QPointer<TShockwaveFlash> m_keyboardControl; // the control whose movie has the keys

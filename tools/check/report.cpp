@@ -15,6 +15,7 @@
 #include <QMap>
 #include <QSet>
 
+#include <array>
 #include <vector>
 
 namespace lancador {
@@ -185,7 +186,8 @@ ReportOutput runCollectionReport(const QString& collection, const ProgramHost& h
 
     // year × menu discipline × kind (0 lessons, 1 quizzes)
     const auto& years = collection::years();
-    int counts[std::tuple_size_v<std::decay_t<decltype(years)>>][6][2] = {};
+    std::vector<std::vector<std::array<int, 2>>> counts(
+        years.size(), std::vector<std::array<int, 2>>(collection::disciplines().size()));
     if (loaded) {
         auto field = [&dataSet](const char* name) {
             return dataSet.fieldIndex(QString::fromLatin1(name));
