@@ -90,7 +90,8 @@ private:
     // Nothing when the count is not a known small number, and then the model is emptied.
     std::optional<std::vector<Value>> arguments() {
         const Value count = pop();
-        if (count.kind != Value::Kind::Number || count.number < 0 || count.number > 64) {
+        // Written so that a count that is not a number (NaN) fails it too.
+        if (count.kind != Value::Kind::Number || !(count.number >= 0 && count.number <= 64)) {
             m_stack.clear();
             return std::nullopt;
         }
