@@ -169,26 +169,29 @@ TEST_F(AuthoredMovieTest, MoviesLoadTheirPartsFromTheirOwnFolder) {
         ASSERT_TRUE(swf::writeFile(collection().lesson() + parent, swf::loaderMovie(c.part, 200, 150)));
         QSignalSpy commands(control, &TShockwaveFlash::OnFSCommand);
         control->setMovie(collection().lesson() + parent);
-        const auto count = [&](const QString& command) {
-            return std::count_if(commands.begin(), commands.end(),
-                                 [&](const QList<QVariant>& args) { return args.at(1).toString() == command; });
+        // The movie this one replaces may play on for a while: only this parent's commands, and
+        // what came after its first one, count.
+        const auto isParent = [&](const QList<QVariant>& args) {
+            return args.at(1).toString() == QStringLiteral("pai") && args.at(2).toString() == c.part;
         };
-        // The parent plays on either way: its command comes once a second.
-        ASSERT_EVENTUALLY(count(QStringLiteral("pai")) >= 2, Timeout);
-        const auto child = std::find_if(commands.begin(), commands.end(), [](const QList<QVariant>& args) {
-            return args.at(1).toString() == QStringLiteral("filho");
-        });
+        const auto childAfterParent = [&] {
+            const auto first = std::find_if(commands.begin(), commands.end(), isParent);
+            return std::find_if(first, commands.end(), [](const QList<QVariant>& args) {
+                return args.at(1).toString() == QStringLiteral("filho");
+            });
+        };
         if (c.arrives.isEmpty()) {
-            EXPECT_EQ(child, commands.end());
+            // The parent plays on: its command comes once a second, again and again.
+            ASSERT_EVENTUALLY(std::count_if(commands.begin(), commands.end(), isParent) >= 3, Timeout);
+            EXPECT_EQ(childAfterParent(), commands.end());
             EXPECT_FALSE(control->Movie().isEmpty());
         } else {
-            ASSERT_NE(child, commands.end());
-            EXPECT_EQ(child->at(2).toString(), c.arrives);
+            ASSERT_EVENTUALLY(childAfterParent() != commands.end(), Timeout);
+            EXPECT_EQ(childAfterParent()->at(2).toString(), c.arrives);
             // The part shows over its parent: its blue box is on the screen.
-            const QImage screen = screentest::grabScreen();
-            EXPECT_GT(
-                screentest::pixelsNear(screen, onScreen(control, QRect(25, 25, 50, 50)), QColor(0x1e, 0x9e, 0xd8)),
-                1000);
+            const QRect box = onScreen(control, QRect(25, 25, 50, 50));
+            ASSERT_EVENTUALLY(
+                screentest::pixelsNear(screentest::grabScreen(), box, QColor(0x1e, 0x9e, 0xd8)) > 1000, Timeout);
         }
     }
 }

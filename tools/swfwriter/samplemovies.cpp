@@ -387,7 +387,7 @@ QByteArray loaderMovie(const QString& part, int width, int height) {
     Shape dot;
     dot.addEllipse(QRectF(-8, -8, 16, 16), dot.addSolidFill(QColor(0x8a, 0x4b, 0x0f)));
     const quint16 dotId = movie.defineShape(dot);
-    movie.doAction(Actions().loadMovieNum(part, 1));
+    movie.doAction(Actions().fsCommand(QStringLiteral("pai"), part).loadMovieNum(part, 1));
     const int frames = 12;
     for (int frame = 0; frame < frames; ++frame) {
         const QTransform at = QTransform::fromTranslate(10 + (width - 20) * frame / (frames - 1.0), height - 12);
@@ -396,7 +396,7 @@ QByteArray loaderMovie(const QString& part, int width, int height) {
         else
             movie.moveObject(1, at);
         if (frame == frames - 1)
-            movie.doAction(Actions().fsCommand(QStringLiteral("pai"), QStringLiteral("vivo")).gotoFrame(1).play());
+            movie.doAction(Actions().fsCommand(QStringLiteral("pai"), part).gotoFrame(1).play());
         movie.showFrame();
     }
     return movie.finish();

@@ -66,8 +66,9 @@ QByteArray narratedMovie(int width, int height, const QColor& colour, const QStr
 QByteArray partMovie(const QString& title, const QColor& colour, const QString& nextPart, int level, int width,
                      int height);
 
-// Loads `part` into level 1 on its first frame and goes on playing: every second it sends the
-// FSCommand "pai" with the arguments "vivo", whether the part came or not.
+// Loads `part` into level 1 on its first frame and goes on playing: then, and every second after,
+// it sends the FSCommand "pai" with the part's path as its arguments, whether the part came or not, so that
+// its commands cannot be taken for those of the movie it replaced.
 QByteArray loaderMovie(const QString& part, int width, int height);
 
 // A question answered by typing: an input field (the computer's font `fontName`) holding the
