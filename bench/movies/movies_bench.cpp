@@ -1,10 +1,11 @@
 // One scenario per process: a window with N movie controls on the real engine.
 //
-//   movies_bench COUNT [tile|anim] [SCREENSHOT.png]
+//   movies_bench COUNT [tile|anim|still] [SCREENSHOT.png]
 //
+// tile: the menus' gently moving tiles; anim: a busy animation; still: single-frame tiles.
 // Prints one line of JSON: seconds from process start until every movie drew its first frame,
 // PSS summed over this process and its web engine children, CPU (in cores) while the movies
-// loop for 10 s, and CPU while they are all hidden for 5 s. bench/movies/run.sh runs it.
+// play (or, still, rest) for 10 s, and CPU while they are all hidden for 5 s. bench/movies/run.sh runs it.
 #include "common/processtree.h"
 #include "movie/movieengine.h"
 #include "movie/rufflestage.h"
@@ -34,15 +35,17 @@ int main(int argc, char* argv[]) {
     lancador::prepareMovieEngine();
     QApplication app(argc, argv);
     const int count = argc > 1 ? std::max(1, atoi(argv[1])) : 8;
-    const bool animation = argc > 2 && QByteArray(argv[2]) == "anim";
+    const QByteArray kind = argc > 2 ? QByteArray(argv[2]) : QByteArray("tile");
 
     QTemporaryDir collection;
     QStringList files;
     for (int i = 0; i < count; ++i) {
         const QString file = collection.path() + QStringLiteral("/config/movie%1.swf").arg(i);
         const QColor colour = QColor::fromHsv((i * 45) % 360, 200, 230);
-        swf::writeFile(file, animation ? swf::animationMovie(200, 150, colour)
-                                       : swf::tileMovie(QString::number(i + 1), colour, 200, 150));
+        const QString label = QString::number(i + 1);
+        swf::writeFile(file, kind == "anim"    ? swf::animationMovie(200, 150, colour)
+                             : kind == "still" ? swf::stillTileMovie(label, colour, 200, 150)
+                                               : swf::tileMovie(label, colour, 200, 150));
         files << file;
     }
     const qint64 preparation = sinceStart.elapsed();
@@ -90,6 +93,6 @@ int main(int argc, char* argv[]) {
 
     std::printf("{\"movies\": %d, \"kind\": \"%s\", \"on_screen_s\": %.3f, \"pss_mib\": %.1f, "
                 "\"cpu_looping_cores\": %.3f, \"cpu_hidden_cores\": %.3f}\n",
-                count, animation ? "anim" : "tile", onScreen, double(pss) / 1024.0, looping, hidden);
+                count, kind.constData(), onScreen, double(pss) / 1024.0, looping, hidden);
     return 0;
 }

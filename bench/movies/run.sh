@@ -1,6 +1,6 @@
 #!/bin/sh
 # Benchmarks a window with 8 movies against a window with one, on the real engine under Xvfb.
-#   bench/movies/run.sh [BUILD_DIR] [tile|anim] [ROUNDS]
+#   bench/movies/run.sh [BUILD_DIR] [tile|anim|still] [ROUNDS]
 # Each scenario runs in a fresh process, alternating, ROUNDS times (default 3); prints every
 # round and the medians with the ratios against their targets.
 set -eu

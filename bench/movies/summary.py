@@ -13,5 +13,9 @@ on = median[8]["on_screen_s"] / median[1]["on_screen_s"]
 pss = median[8]["pss_mib"] / median[1]["pss_mib"]
 print(f"on screen 8/1: {on:.2f}x (target <= 1.3x)")
 print(f"PSS 8/1: {pss:.2f}x (target <= 1.25x)")
-print(f"CPU, 8 looping: {median[8]['cpu_looping_cores']:.2f} cores (target <= 0.25)")
+kind = rows[0]["kind"]
+if kind == "still":
+    print(f"CPU, 8 still movies at rest: {median[8]['cpu_looping_cores']:.3f} cores (target <= 0.05)")
+else:
+    print(f"CPU, 8 looping: {median[8]['cpu_looping_cores']:.2f} cores (target <= 0.25)")
 print(f"CPU, 8 hidden: {median[8]['cpu_hidden_cores']:.3f} cores (target ~0)")

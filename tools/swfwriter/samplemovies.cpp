@@ -70,8 +70,9 @@ QImage textImage(const QString& text, const QSize& size, const QColor& fill, con
     return image;
 }
 
-QByteArray tileMovie(const QString& text, const QColor& background, int width, int height) {
-    constexpr int Frames = 24;
+namespace {
+
+QByteArray tileMovie(const QString& text, const QColor& background, int width, int height, int frames) {
     Writer movie(width, height, 12);
     movie.setBackgroundColor(Qt::white);
 
@@ -109,8 +110,8 @@ QByteArray tileMovie(const QString& text, const QColor& background, int width, i
     const quint16 labelId = movie.defineImage(label, {}, LabelPixelRatio);
     const QPointF labelHome((width - textSize.width()) / 2.0, (height - textSize.height()) / 2.0);
 
-    for (int frame = 0; frame < Frames; ++frame) {
-        const qreal angle = 2 * M_PI * frame / Frames;
+    for (int frame = 0; frame < frames; ++frame) {
+        const qreal angle = 2 * M_PI * frame / frames;
         for (int i = 0; i < bubbles.size(); ++i) {
             const Bubble& bubble = bubbles[i];
             const QTransform at =
@@ -132,6 +133,16 @@ QByteArray tileMovie(const QString& text, const QColor& background, int width, i
         movie.showFrame();
     }
     return movie.finish();
+}
+
+} // namespace
+
+QByteArray tileMovie(const QString& text, const QColor& background, int width, int height) {
+    return tileMovie(text, background, width, height, 24);
+}
+
+QByteArray stillTileMovie(const QString& text, const QColor& background, int width, int height) {
+    return tileMovie(text, background, width, height, 1);
 }
 
 QByteArray buttonMovie(const QString& label, const QString& command, const QString& args, int width, int height) {

@@ -19,6 +19,8 @@ namespace swf {
 // A picture of large friendly text on a colourful background, gently animated (a few frames).
 // Text drawn by these functions may hold line breaks ('\n').
 QByteArray tileMovie(const QString& text, const QColor& background, int width, int height);
+// The same picture standing still: one frame, nothing that moves.
+QByteArray stillTileMovie(const QString& text, const QColor& background, int width, int height);
 
 // A button with up/over/down looks; pressing it sends FSCommand command/args.
 QByteArray buttonMovie(const QString& label, const QString& command, const QString& args, int width, int height);
