@@ -82,6 +82,8 @@ int main(int argc, char* argv[]) {
     }
     const double onScreen = double(sinceStart.elapsed() - preparation) / 1000.0;
     QTest::qWait(2000); // let the page settle before measuring memory
+    // The launcher makes the next window's page while the windows rest: measured once it is made.
+    (void)QTest::qWaitFor([] { return lancador::RuffleStage::hasSparePage(); }, 30000);
     if (argc > 3)
         window.screen()->grabWindow(0).save(QString::fromLocal8Bit(argv[3]));
     const qint64 pss = benchtree::pssKiB(benchtree::processTree());

@@ -11,17 +11,20 @@
 //                                           year tile until the discipline menu's are; OK until the
 //                                           activity list's are; a double-click on a row until the
 //                                           activity is; CPU of the process tree with the year menu
-//                                           at rest; PSS. bench/windows/run.sh runs it in rounds.
+//                                           (eight single-frame movies) at rest; PSS. bench/windows/run.sh runs it
+//                                           in rounds.
 //
 // Runs in a sample collection written to a temporary folder. Prints one line of JSON.
 #include "catalogue/dataset.h"
 #include "classlib/application.h"
 #include "common/processtree.h"
+#include "core/collection.h"
 #include "core/pathresolver.h"
 #include "movie/movieengine.h"
 #include "movie/rufflestage.h"
 #include "movie/shockwaveflash.h"
 #include "sample/samplecollection.h"
+#include "swfwriter/samplemovies.h"
 #include "windows/frmatividades.h"
 #include "windows/frmfundi.h"
 #include "windows/frmmain.h"
@@ -276,6 +279,20 @@ void waitForSparePage() {
     (void)QTest::qWaitFor([] { return lancador::RuffleStage::hasSparePage(); }, 20000);
 }
 
+// The year menu's logo and tiles as single-frame pictures, as many collections draw them (the
+// sample's tiles move gently): its OK and Sair buttons stand still too, so the menu at rest shows
+// eight movies that do not change.
+bool stillYearMenu(const QString& root) {
+    const QString config = root + u'/' + lancador::collection::configFolder() + u'/';
+    bool written =
+        swf::writeFile(config + lancador::collection::logoMovie(),
+                       swf::stillTileMovie(QStringLiteral("Fundamental I"), QColor(0x3a, 0x86, 0xff), 400, 120));
+    for (const lancador::collection::Year& year : lancador::collection::years())
+        written = written && swf::writeFile(config + year.tileMovie,
+                                            swf::stillTileMovie(year.title, QColor(0xff, 0x9f, 0x1c), 161, 135));
+    return written;
+}
+
 // A child looks at a window for a moment before acting in it.
 constexpr int lookMs = 3000;
 
@@ -375,6 +392,8 @@ int main(int argc, char* argv[]) {
         return TApplication::IDOK;
     });
     if (mode == QStringLiteral("walk")) {
+        if (!stillYearMenu(dir.path()))
+            return 1;
         const int result = walk(sinceStart);
         delete FRMmain;
         return result;
