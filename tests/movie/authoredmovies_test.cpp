@@ -50,11 +50,6 @@ public:
                        swf::firstFrameCommandMovie(QStringLiteral("filho"), QStringLiteral("comum"), 100, 100));
         swf::writeFile(lesson + QStringLiteral("/narrada.swf"),
                        swf::narratedMovie(200, 150, QColor(0x2a, 0x7a, 0xc0), QStringLiteral("Ouça")));
-        swf::writeFile(lesson + QStringLiteral("/botao.swf"),
-                       swf::buttonMovie(QStringLiteral("OK"), QStringLiteral("OK"), QString(), 200, 100));
-        swf::writeFile(lesson + QStringLiteral("/clique.swf"),
-                       swf::soundButtonMovie(QStringLiteral("Sair"), QStringLiteral("Sair"), QString(), 200, 100,
-                                             QColor(0xe6, 0x39, 0x46)));
         swf::writeFile(lesson + QStringLiteral("/quiz.swf"),
                        swf::typedAnswerMovie(QStringLiteral("Escreva: ação"), QStringLiteral("ação"),
                                              QStringLiteral("Arial"), 400, 300));
@@ -262,42 +257,6 @@ TEST_F(AuthoredMovieTest, TypedAnswersReachTheMovieWithDeadKeys) {
         const QRect verdict = onScreen(control, QRect(60, 225, 280, 55));
         ASSERT_EVENTUALLY(screentest::pixelsNear(screentest::grabScreen(), verdict, row.verdict) > 4000, Timeout);
     }
-}
-
-// A movie that can make no sound keeps its audio off, which costs the computer nothing, and
-// still answers the mouse; one with a click sound keeps its audio on.
-TEST_F(AuthoredMovieTest, OnlyMoviesThatCanSoundKeepTheirAudioOn) {
-    auto* first = addControl(QRect(20, 20, 100, 100));
-    showWindow();
-    first->setMovie(collection().lesson() + QStringLiteral("Fases/Filho.swf"));
-    ASSERT_EVENTUALLY(stage() && stage()->isReady(), Timeout);
-    const lancador::testing::AudioRecorder recorder(stage()->page()->profile());
-
-    QWidget menu;
-    menu.setGeometry(300, 100, 480, 200);
-    auto* silent = new TShockwaveFlash(&menu);
-    silent->setGeometry(20, 50, 200, 100);
-    auto* clicking = new TShockwaveFlash(&menu);
-    clicking->setGeometry(260, 50, 200, 100);
-    menu.show();
-    QSignalSpy commands(silent, &TShockwaveFlash::OnFSCommand);
-    silent->setMovie(collection().lesson() + QStringLiteral("botao.swf"));
-    clicking->setMovie(collection().lesson() + QStringLiteral("clique.swf"));
-    ASSERT_TRUE(movietest::movieOnScreen(silent));
-    ASSERT_TRUE(movietest::movieOnScreen(clicking));
-
-    QWebEnginePage* page = movietest::stageOf(&menu)->page();
-    const auto states = [&] {
-        QStringList list = evaluate(page, recorder.statesScript()).toString().split(u',');
-        list.sort();
-        return list.join(u',');
-    };
-    ASSERT_EVENTUALLY_EQ(states(), QStringLiteral("running,suspended"), Timeout);
-
-    ASSERT_TRUE(clickOnScreen(silent, QPoint(100, 50)));
-    ASSERT_EVENTUALLY(!commands.isEmpty(), Timeout);
-    EXPECT_EQ(commands.first().at(1).toString(), QStringLiteral("OK"));
-    EXPECT_EQ(states(), QStringLiteral("running,suspended"));
 }
 
 // Text in fonts the movie names but does not carry shows in installed faces with the same

@@ -4,7 +4,6 @@
 #include "windows/menufixture.h"
 
 #include "classlib/tshape.h"
-#include "movie/movietraits.h"
 #include "movie/shockwaveflash.h"
 #include "sample/samplecollection.h"
 #include "support/audiorecorder.h"
@@ -18,7 +17,6 @@
 #include "windows/frmmain.h"
 
 #include <QCoreApplication>
-#include <QFileInfo>
 #include <QFrame>
 #include <QPointer>
 #include <QProcess>
@@ -215,46 +213,30 @@ TEST_F(RealEngineWalk, TabEntersTilesAndTheMenuThatOpensHasSound) {
     EXPECT_EQ(FRMmain->Shape1->PenColor(), 255);
 
     QString audio;
-    menutest::whenReady(
-        [] { return menutest::shownAndActive(FRMfundI); },
-        [&] {
-            const auto closeMenu = qScopeGuard([] {
-                if (FRMfundI)
-                    FRMfundI->close();
-            });
-            ASSERT_TRUE(movieOnScreen(FRMfundI->SWFmat));
-            QWebEnginePage* page = movietest::stageOf(FRMfundI)->page();
-            // Every movie that can make a sound has it on at once; one that can
-            // make none keeps its audio off.
-            QStringList expected;
-            for (TShockwaveFlash* control : FRMfundI->findChildren<TShockwaveFlash*>()) {
-                if (control->Movie().isEmpty())
-                    continue;
-                const QString file = QFileInfo(control->Movie()).absoluteFilePath();
-                expected << (lancador::movieTraitsOfFile(file).silent ? u"suspended"_s : u"running"_s);
-            }
-            expected.sort();
-            ASSERT_TRUE(expected.contains(u"running"_s));
-            const auto states = [&] {
-                bool answered = false;
-                page->runJavaScript(recorder.statesScript(), [&](const QVariant& value) {
-                    // Contexts of players already gone are closed.
-                    QStringList open = value.toString().split(u',');
-                    open.removeAll(u"closed"_s);
-                    open.sort();
-                    audio = open.join(u',');
-                    answered = true;
-                });
-                return QTest::qWaitFor([&] { return answered; }, 10000) && audio == expected.join(u',');
-            };
-            EXPECT_TRUE(QTest::qWaitFor(states, loadTimeoutMs))
-                << audio.toStdString() << " instead of " << expected.join(u',').toStdString();
-        },
-        loadTimeoutMs * 3);
+    menutest::whenReady([] { return menutest::shownAndActive(FRMfundI); },
+                        [&] {
+                            const auto closeMenu = qScopeGuard([] {
+                                if (FRMfundI)
+                                    FRMfundI->close();
+                            });
+                            ASSERT_TRUE(movieOnScreen(FRMfundI->SWFmat));
+                            QWebEnginePage* page = movietest::stageOf(FRMfundI)->page();
+                            const auto states = [&] {
+                                bool answered = false;
+                                page->runJavaScript(recorder.statesScript(), [&](const QVariant& value) {
+                                    audio = value.toString();
+                                    answered = true;
+                                });
+                                return QTest::qWaitFor([&] { return answered; }, 10000) &&
+                                       audio.startsWith(u"running"_s) && !audio.contains(u"suspended"_s);
+                            };
+                            EXPECT_TRUE(QTest::qWaitFor(states, loadTimeoutMs)) << audio.toStdString();
+                        },
+                        loadTimeoutMs * 3);
     // Tab from the exit movie comes to the same tile once more: it is confirmed.
     ASSERT_TRUE(screentest::typeKeys({u"Tab"_s}));
     ASSERT_EVENTUALLY(CurrentSerie == u"1A"_s && FRMfundI == nullptr, loadTimeoutMs * 3);
-    EXPECT_TRUE(audio.contains(u"running"_s)) << audio.toStdString();
+    EXPECT_TRUE(audio.startsWith(u"running"_s)) << audio.toStdString();
     EXPECT_TRUE(dialogs.dialogs.isEmpty());
 }
 

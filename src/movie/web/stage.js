@@ -29,24 +29,6 @@ window.RufflePlayer.config = {
     let bridge = null;
     let enteredId = null;
 
-    // The player engines are built one at a time, so that the audio context made during a build
-    // is known to be that player's. A movie that can make no sound keeps its context suspended:
-    // a running context mixes silence all the time, at a cost to the whole computer.
-    let buildQueue = Promise.resolve();
-    let building = null; // the options of the player being built
-    const NativeAudioContext = window.AudioContext;
-    if (NativeAudioContext) {
-        window.AudioContext = class extends NativeAudioContext {
-            constructor(...args) {
-                super(...args);
-                if (building && building.silent) {
-                    this.suspend();
-                    this.resume = () => Promise.resolve();
-                }
-            }
-        };
-    }
-
     function report(name, ...args) {
         if (bridge) {
             bridge[name](...args);
@@ -193,20 +175,7 @@ window.RufflePlayer.config = {
             });
             document.body.appendChild(element);
             apply(player);
-            const silent = options.silent === true;
-            delete options.silent;
-            buildQueue = buildQueue.then(() => {
-                if (!current(id, element)) {
-                    return null;
-                }
-                building = { silent };
-                return player.api
-                    .load(options)
-                    .catch(() => fail(id, element))
-                    .finally(() => {
-                        building = null;
-                    });
-            });
+            player.api.load(options).catch(() => fail(id, element));
         },
 
         // The keyboard comes to the player other than by a click; the program has already reported
