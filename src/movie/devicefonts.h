@@ -31,10 +31,4 @@ QString installedFontFile(const QString& fileName);
 // the player takes fonts it is given. Empty when none of their faces is installed.
 QByteArray deviceFontMovie(const QList<DeviceFont>& fonts);
 
-// Whether the movie's text needs the computer's fonts: text fields drawn without the movie's own
-// outlines, fonts declared without glyphs, or text fields made by script. A movie that cannot be
-// read through counts as needing them.
-bool movieUsesDeviceFonts(const QString& localPath);
-bool movieUsesDeviceFonts(const QByteArray& movie);
-
 } // namespace lancador

@@ -3,6 +3,7 @@
 #include "movie/deadkeys.h"
 #include "movie/devicefonts.h"
 #include "movie/moviefileserver.h"
+#include "movie/movietraits.h"
 #include "movie/shockwaveflash.h"
 
 #include <QApplication>
@@ -350,16 +351,22 @@ QString lowerFirst(const QString& text) {
 // from the movie's own folder, also for the movies it loads in turn, as with the old plug-in.
 // Text in the computer's fonts gets the installed faces with the same metrics (`deviceFonts`,
 // the URL of the font movie, or empty when the movie has no such text).
-QJsonObject loadOptions(const TShockwaveFlash* control, const QUrl& url, const QUrl& deviceFonts) {
+QJsonObject loadOptions(const TShockwaveFlash* control, const QUrl& url, const MovieTraits& traits) {
     QJsonObject options;
     options[u"url"] = url.toString(QUrl::FullyEncoded);
     options[u"base"] = url.resolved(QUrl(QStringLiteral("."))).toString(QUrl::FullyEncoded);
+    // Only movies with text in the computer's fonts get the fonts: each player holds its own copy
+    // of them.
+    const QUrl deviceFonts =
+        traits.usesDeviceFonts ? StageContext::instance()->server()->deviceFontsUrl() : QUrl();
     if (!deviceFonts.isEmpty()) {
         options[u"fontSources"] = QJsonArray{deviceFonts.toString(QUrl::FullyEncoded)};
         options[u"defaultFonts"] = QJsonObject{{u"sans"_s, QJsonArray{sansFontName()}},
                                                {u"serif"_s, QJsonArray{serifFontName()}},
                                                {u"typewriter"_s, QJsonArray{typewriterFontName()}}};
     }
+    // Read by the page, not the player: a page whose movies all stand still rests (stage.js).
+    options[u"still"] = traits.standsStill;
     options[u"scale"] = lowerFirst(control->Scale()); // "ShowAll" -> "showAll"
     options[u"quality"] = control->Quality2().toLower();
     options[u"wmode"] = control->WMode().toLower();
@@ -655,12 +662,8 @@ void RuffleStage::sync() {
                 if (player.url.isEmpty()) {
                     emit m_bridge->unload(player.id);
                 } else {
-                    // Only movies with text in the computer's fonts get the fonts: each player
-                    // holds its own copy of them.
-                    const QUrl fonts = movieUsesDeviceFonts(player.localFile)
-                                           ? StageContext::instance()->server()->deviceFontsUrl()
-                                           : QUrl();
-                    emit m_bridge->load(player.id, loadOptions(control, player.url, fonts));
+                    emit m_bridge->load(player.id,
+                                        loadOptions(control, player.url, movieTraitsOfFile(player.localFile)));
                 }
                 player.loaded = true;
                 player.settled = false;

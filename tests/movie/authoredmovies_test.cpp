@@ -50,12 +50,18 @@ public:
                        swf::firstFrameCommandMovie(QStringLiteral("filho"), QStringLiteral("comum"), 100, 100));
         swf::writeFile(lesson + QStringLiteral("/narrada.swf"),
                        swf::narratedMovie(200, 150, QColor(0x2a, 0x7a, 0xc0), QStringLiteral("Ouça")));
+        swf::writeFile(
+            lesson + QStringLiteral("/botao.swf"),
+            swf::buttonMovie(QStringLiteral("OK"), QStringLiteral("OK"), QString(), 200, 100, buttonColour()));
+        swf::writeFile(lesson + QStringLiteral("/bolhas.swf"),
+                       swf::tileMovie(QStringLiteral("Bolhas"), QColor(0x3a, 0x86, 0xff), 200, 100));
         swf::writeFile(lesson + QStringLiteral("/quiz.swf"),
                        swf::typedAnswerMovie(QStringLiteral("Escreva: ação"), QStringLiteral("ação"),
                                              QStringLiteral("Arial"), 400, 300));
     }
 
     QString root() const { return m_root; }
+    static QColor buttonColour() { return QColor(0x2e, 0xa0, 0x4a); }
     QString lesson() const { return m_root + QStringLiteral("/Atividades/Licao/"); }
 
 private:
@@ -257,6 +263,57 @@ TEST_F(AuthoredMovieTest, TypedAnswersReachTheMovieWithDeadKeys) {
         const QRect verdict = onScreen(control, QRect(60, 225, 280, 55));
         ASSERT_EVENTUALLY(screentest::pixelsNear(screentest::grabScreen(), verdict, row.verdict) > 4000, Timeout);
     }
+}
+
+// A window whose movies all stand still rests while no one touches it: its players' animation
+// frames come seldom. The mouse wakes it at once, so a button answers as always; a window with a
+// moving movie never rests.
+TEST_F(AuthoredMovieTest, AWindowOfStillMoviesRestsUntilTheMouseComes) {
+    // Milliseconds the page takes to run an animation frame asked for now.
+    const auto frameWait = [this](QWebEnginePage* page) {
+        evaluate(page, QStringLiteral(
+                           "window.frameWait = -1; { const asked = performance.now(); "
+                           "requestAnimationFrame(() => { window.frameWait = performance.now() - asked; }); }"));
+        double waited = -1;
+        (void)QTest::qWaitFor(
+            [&] {
+                waited = evaluate(page, QStringLiteral("window.frameWait")).toDouble();
+                return waited >= 0;
+            },
+            Timeout);
+        return waited;
+    };
+    auto* button = addControl(QRect(20, 50, 200, 100));
+    QSignalSpy commands(button, &TShockwaveFlash::OnFSCommand);
+    showWindow();
+    button->setMovie(collection().lesson() + QStringLiteral("botao.swf"));
+    ASSERT_TRUE(movietest::movieOnScreen(button));
+    QWebEnginePage* page = stage()->page();
+    QTest::qWait(1500);
+    EXPECT_GT(frameWait(page), 250.0) << "a still window at rest";
+
+    // The pointer comes over the button: the page is awake, the button lights up and takes a click.
+    const QPoint centre = button->mapToGlobal(QPoint(100, 50));
+    ASSERT_TRUE(screentest::xdotool({u"mousemove"_s, QString::number(centre.x()), QString::number(centre.y())}));
+    ASSERT_TRUE(
+        screentest::xdotool({u"mousemove"_s, QString::number(centre.x() + 2), QString::number(centre.y())}));
+    EXPECT_LT(frameWait(page), 150.0) << "a still window the mouse is on";
+    // The face beside the label turns the lighter shade.
+    const QRect face = onScreen(button, QRect(6, 35, 24, 35));
+    const QColor over = Collection::buttonColour().lighter(130);
+    ASSERT_EVENTUALLY(screentest::pixelsNear(screentest::grabScreen(), face, over, 8) > 500, Timeout);
+    ASSERT_TRUE(screentest::xdotool({u"click"_s, u"1"_s}));
+    ASSERT_EVENTUALLY(!commands.isEmpty(), Timeout);
+    EXPECT_EQ(commands.first().at(1).toString(), QStringLiteral("OK"));
+
+    // A moving movie beside it: the window never rests.
+    auto* moving = addControl(QRect(260, 50, 200, 100));
+    moving->show();
+    moving->setMovie(collection().lesson() + QStringLiteral("bolhas.swf"));
+    ASSERT_TRUE(movietest::movieOnScreen(moving));
+    ASSERT_TRUE(screentest::xdotool({u"mousemove"_s, u"1200"_s, u"1000"_s}));
+    QTest::qWait(1500);
+    EXPECT_LT(frameWait(page), 150.0) << "a window with a moving movie";
 }
 
 // Text in fonts the movie names but does not carry shows in installed faces with the same

@@ -2,6 +2,7 @@
 // which movies need the computer's fonts and the font movie they get.
 #include "movie/deadkeys.h"
 #include "movie/devicefonts.h"
+#include "movie/movietraits.h"
 #include "support/printers.h"
 #include "swfwriter/actionbytes.h"
 #include "swfwriter/swfwriter.h"
@@ -99,7 +100,7 @@ TEST(DeviceFontsTest, TellsWhichMoviesNeedTheComputersFonts) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(lancador::movieUsesDeviceFonts(c.movie), c.needsFonts);
+        EXPECT_EQ(lancador::movieTraits(c.movie).usesDeviceFonts, c.needsFonts);
     }
 }
 

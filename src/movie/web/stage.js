@@ -25,9 +25,80 @@ window.RufflePlayer.config = {
         "#panic, #message-overlay, .modal, #splash-screen, #play-button, #unmute-overlay " +
         "{ display: none !important; }";
 
-    const players = new Map(); // id -> { id, element, api, url, rect, visible, playing, failed }
+    const players = new Map(); // id -> { id, element, api, url, rect, visible, playing, failed, still, shown }
     let bridge = null;
     let enteredId = null;
+
+    // A page whose movies all stand still rests while no one touches it: the players' animation
+    // frames, where they run their frames and draw, come twice a second instead of with every
+    // frame of the screen, since the picture does not change. The mouse or the keyboard on the
+    // page, or a movie being loaded, wakes it at once; it rests again a second after.
+    const RESTING_FRAME_MS = 500;
+    const AWAKE_AFTER_TOUCH_MS = 1000;
+    const nativeFrame = window.requestAnimationFrame.bind(window);
+    const nativeCancelFrame = window.cancelAnimationFrame.bind(window);
+    const held = new Map(); // our frame id -> { callback, timer, nativeId }
+    let nextFrameId = 1;
+    let touchedAt = 0;
+
+    function resting() {
+        if (players.size === 0 || performance.now() - touchedAt < AWAKE_AFTER_TOUCH_MS) {
+            return false;
+        }
+        for (const player of players.values()) {
+            if (player.element && !(player.still && (player.shown || player.failed))) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    // Hands a held frame to the browser, for its next frame of the screen.
+    function release(id) {
+        const frame = held.get(id);
+        if (!frame || frame.nativeId) {
+            return;
+        }
+        clearTimeout(frame.timer);
+        frame.nativeId = nativeFrame((time) => {
+            held.delete(id);
+            frame.callback(time);
+        });
+    }
+
+    function wake() {
+        touchedAt = performance.now();
+        for (const id of [...held.keys()]) {
+            release(id);
+        }
+    }
+
+    window.requestAnimationFrame = (callback) => {
+        const id = nextFrameId++;
+        const frame = { callback, timer: 0, nativeId: 0 };
+        held.set(id, frame);
+        if (resting()) {
+            frame.timer = setTimeout(() => release(id), RESTING_FRAME_MS);
+        } else {
+            release(id);
+        }
+        return id;
+    };
+    window.cancelAnimationFrame = (id) => {
+        const frame = held.get(id);
+        if (!frame) {
+            return;
+        }
+        held.delete(id);
+        if (frame.nativeId) {
+            nativeCancelFrame(frame.nativeId);
+        } else {
+            clearTimeout(frame.timer);
+        }
+    };
+    for (const name of ["pointermove", "pointerdown", "pointerup", "wheel", "keydown", "keyup", "focusin"]) {
+        window.addEventListener(name, wake, true);
+    }
 
     function report(name, ...args) {
         if (bridge) {
@@ -47,7 +118,18 @@ window.RufflePlayer.config = {
     function playerOf(id) {
         let player = players.get(id);
         if (!player) {
-            player = { id, element: null, api: null, url: "", rect: [0, 0, 0, 0], visible: false, playing: true, failed: false };
+            player = {
+                id,
+                element: null,
+                api: null,
+                url: "",
+                rect: [0, 0, 0, 0],
+                visible: false,
+                playing: true,
+                failed: false,
+                still: false,
+                shown: false,
+            };
             players.set(id, player);
         }
         return player;
@@ -134,6 +216,10 @@ window.RufflePlayer.config = {
             discard(player);
             player.url = options.url;
             player.playing = options.autoplay === "on";
+            player.still = options.still === true;
+            player.shown = false;
+            delete options.still;
+            wake();
 
             const element = window.RufflePlayer.newest().createPlayer();
             element.classList.add("lancador-player");
@@ -160,6 +246,7 @@ window.RufflePlayer.config = {
                 afterTwoFrames(() => {
                     const owner = current(id, element);
                     if (owner && !owner.failed) {
+                        owner.shown = true;
                         report("shown", id, owner.url);
                     }
                 });

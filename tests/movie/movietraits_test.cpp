@@ -1,0 +1,130 @@
+// Which movies stand still, read from their tags: a page of such movies rests while no one touches it.
+#include "movie/movietraits.h"
+#include "swfwriter/actionbytes.h"
+#include "swfwriter/swfwriter.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+QByteArray movieWith(const std::function<void(swf::Writer&)>& build, int frames = 1) {
+    swf::Writer movie(200, 100);
+    build(movie);
+    for (int i = 0; i < frames; ++i)
+        movie.showFrame();
+    return movie.finish();
+}
+
+quint16 box(swf::Writer& movie) {
+    swf::Shape shape;
+    shape.addRect(QRectF(0, 0, 50, 50), shape.addSolidFill(Qt::red));
+    return movie.defineShape(shape);
+}
+
+// A sprite of `frames` frames whose first runs `actions`.
+QByteArray spriteTag(quint16 id, int frames, const swf::Actions& actions) {
+    const QByteArray doAction = actions.bytes() + QByteArray(1, '\0');
+    QByteArray body;
+    body.append(char(id & 0xff)).append(char(id >> 8));
+    body.append(char(frames)).append(char(0));
+    const int header = (swf::TagDoAction << 6) | 0x3f; // the long form: the length follows
+    body.append(char(header & 0xff)).append(char(header >> 8));
+    for (int shift = 0; shift < 32; shift += 8)
+        body.append(char((doAction.size() >> shift) & 0xff));
+    body.append(doAction);
+    for (int i = 0; i < frames; ++i)
+        body.append(char(swf::TagShowFrame << 6)).append(char(0));
+    body.append(char(0)).append(char(0));
+    return body;
+}
+
+TEST(MovieTraitsTest, TellsWhichMoviesStandStill) {
+    const QByteArray shapes = movieWith([](swf::Writer& movie) { movie.placeObject(box(movie), 1); });
+    const auto button = [](const swf::Actions& onPress, bool clicks) {
+        return movieWith([onPress, clicks](swf::Writer& movie) {
+            swf::ButtonRecord record;
+            record.characterId = box(movie);
+            record.hitTest = true;
+            swf::ButtonAction release;
+            release.conditions = swf::OverDownToOverUp;
+            release.actions.stop();
+            swf::ButtonAction press;
+            press.actions = onPress;
+            const quint16 id = movie.defineButton({record}, {release, press});
+            if (clicks)
+                movie.defineButtonPressSound(id, movie.defineSound(QByteArray(2000, '\0'), 11025));
+            movie.placeObject(id, 1);
+            movie.doAction(swf::Actions().stop());
+        });
+    };
+    const swf::Actions sendOk = swf::Actions().fsCommand(QStringLiteral("OK"), QString());
+    const QByteArray soundOnTheFrame =
+        movieWith([](swf::Writer& movie) { movie.startSound(movie.defineSound(QByteArray(2000, '\0'), 11025)); });
+    const auto field = [](bool input) {
+        return movieWith([input](swf::Writer& movie) {
+            swf::Writer::EditText text;
+            text.fontId = movie.defineDeviceFont(QStringLiteral("Arial"));
+            text.bounds = QRectF(0, 0, 100, 20);
+            text.input = input;
+            movie.placeObject(movie.defineEditText(text), 1);
+        });
+    };
+    const auto sprite = [](int frames, const swf::Actions& actions) {
+        return movieWith(
+            [frames, actions](swf::Writer& movie) { movie.writeTag(39, spriteTag(100, frames, actions)); });
+    };
+    // PlaceObject2 whose first flag says the clip carries event actions (the actions themselves
+    // are not looked at).
+    const QByteArray clipEvents = movieWith([](swf::Writer& movie) {
+        movie.writeTag(swf::TagPlaceObject2, QByteArray::fromHex("c20100640000000000"));
+    });
+    const QByteArray actionScript3 = movieWith(
+        [](swf::Writer& movie) { movie.writeTag(swf::TagFileAttributes, QByteArray::fromHex("08000000")); });
+    const QByteArray soundStream =
+        movieWith([](swf::Writer& movie) { movie.writeTag(18, QByteArray::fromHex("02020000")); });
+    QByteArray cutShort = swf::compressMovie(shapes, 'C');
+    cutShort.truncate(cutShort.size() / 2);
+
+    struct Case {
+        const char* name;
+        QByteArray movie;
+        bool still;
+    };
+    const std::vector<Case> cases = {
+        {"shapes on one frame", shapes, true},
+        {"the same, zlib", swf::compressMovie(shapes, 'C'), true},
+        {"a button that sends an FSCommand, and stop() on the frame", button(sendOk, false), true},
+        {"the same button with a click sound", button(sendOk, true), true},
+        {"a button that loads a movie", button(swf::Actions().loadMovieNum(QStringLiteral("b.swf"), 1), false),
+         false},
+        {"an FSCommand on the frame",
+         movieWith([](swf::Writer& movie) { movie.doAction(swf::Actions().fsCommand(QStringLiteral("a"), {})); }),
+         true},
+        {"a frame that loads a movie", movieWith([](swf::Writer& movie) {
+             movie.doAction(swf::Actions().loadMovieNum(QStringLiteral("a.swf"), 1));
+         }),
+         false},
+        {"a sound started on the frame", soundOnTheFrame, false},
+        {"shapes on two frames", movieWith([](swf::Writer& movie) { movie.placeObject(box(movie), 1); }, 2),
+         false},
+        {"a read-only text field", field(false), true},
+        {"an input field", field(true), false},
+        {"a sprite of one frame that stops", sprite(1, swf::Actions().stop()), true},
+        {"a sprite of two frames", sprite(2, swf::Actions().stop()), false},
+        {"a sprite that loads a movie", sprite(1, swf::Actions().loadMovieNum(QStringLiteral("c.swf"), 2)), false},
+        {"a clip with event actions", clipEvents, false},
+        {"ActionScript 3", actionScript3, false},
+        {"a sound stream", soundStream, false},
+        {"LZMA, which is not looked into", swf::compressMovie(shapes, 'Z'), false},
+        {"zlib body cut short", cutShort, false},
+        {"not a movie", QByteArray("GIF89a"), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(lancador::movieTraits(c.movie).standsStill, c.still);
+    }
+}
+
+} // namespace
