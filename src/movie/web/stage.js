@@ -37,7 +37,7 @@ window.RufflePlayer.config = {
     const AWAKE_AFTER_TOUCH_MS = 1000;
     const nativeFrame = window.requestAnimationFrame.bind(window);
     const nativeCancelFrame = window.cancelAnimationFrame.bind(window);
-    const held = new Map(); // our frame id -> { callback, timer, nativeId }
+    const held = new Map(); // held frame's id -> { callback, timer, nativeId }
     let nextFrameId = 1;
     let touchedAt = 0;
 
@@ -73,20 +73,19 @@ window.RufflePlayer.config = {
         }
     }
 
+    // Frames held while the page rests have negative ids; the others are the browser's own.
     window.requestAnimationFrame = (callback) => {
-        const id = nextFrameId++;
-        const frame = { callback, timer: 0, nativeId: 0 };
-        held.set(id, frame);
-        if (resting()) {
-            frame.timer = setTimeout(() => release(id), RESTING_FRAME_MS);
-        } else {
-            release(id);
+        if (!resting()) {
+            return nativeFrame(callback);
         }
+        const id = -nextFrameId++;
+        held.set(id, { callback, timer: setTimeout(() => release(id), RESTING_FRAME_MS), nativeId: 0 });
         return id;
     };
     window.cancelAnimationFrame = (id) => {
         const frame = held.get(id);
         if (!frame) {
+            nativeCancelFrame(id);
             return;
         }
         held.delete(id);
