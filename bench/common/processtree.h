@@ -15,6 +15,16 @@
 
 namespace benchtree {
 
+// The fields of /proc/PID/stat after the command name (the state first); empty when the process
+// is gone.
+inline QList<QByteArray> statFields(qint64 pid) {
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray line = stat.readAll();
+    return line.mid(line.lastIndexOf(')') + 2).split(' ');
+}
+
 inline QList<qint64> processTree() {
     const qint64 self = QCoreApplication::applicationPid();
     QHash<qint64, qint64> parentOf;
@@ -24,12 +34,9 @@ inline QList<qint64> processTree() {
         const qint64 pid = entry.toLongLong(&ok);
         if (!ok)
             continue;
-        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-        if (!stat.open(QIODevice::ReadOnly))
-            continue;
-        const QByteArray line = stat.readAll();
-        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
-        parentOf.insert(pid, fields.value(1).toLongLong());
+        const QList<QByteArray> fields = statFields(pid);
+        if (!fields.isEmpty())
+            parentOf.insert(pid, fields.value(1).toLongLong());
     }
     QList<qint64> tree{self};
     for (bool grown = true; grown;) {
@@ -61,11 +68,7 @@ inline qint64 pssKiB(const QList<qint64>& pids) {
 inline qint64 cpuTicks(const QList<qint64>& pids) {
     qint64 total = 0;
     for (qint64 pid : pids) {
-        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-        if (!stat.open(QIODevice::ReadOnly))
-            continue;
-        const QByteArray line = stat.readAll();
-        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        const QList<QByteArray> fields = statFields(pid);
         total += fields.value(11).toLongLong() + fields.value(12).toLongLong(); // utime, stime
     }
     return total;

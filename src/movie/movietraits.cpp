@@ -149,8 +149,8 @@ private:
                 break;
             case ActionGetUrl:
                 // Only an FSCommand: any other URL may load into a level or a clip.
-                if (!QByteArrayView(m_body.constData() + at, length).startsWith("FSCommand:") &&
-                    !QByteArrayView(m_body.constData() + at, length).startsWith("fscommand:"))
+                if (!QLatin1StringView(m_body.constData() + at, length)
+                         .startsWith(QLatin1StringView("FSCommand:"), Qt::CaseInsensitive))
                     return false;
                 break;
             default:

@@ -22,8 +22,8 @@ struct MovieTraits {
 };
 
 // A movie that cannot be read through (not a movie, a compressed body cut short, an LZMA body)
-// counts as needing the fonts and as moving: what the player may still make of it
-// keeps every service it could need.
+// counts as needing the fonts and as moving: what the player may still make of it keeps every
+// service it could need.
 MovieTraits movieTraits(const QByteArray& movie);
 MovieTraits movieTraitsOfFile(const QString& localPath);
 

@@ -349,8 +349,7 @@ QString lowerFirst(const QString& text) {
 // scripts are always allowed to send them; the movie gets no links, no network beyond our
 // server and none of the player's own panels. What the movie loads by a relative path comes
 // from the movie's own folder, also for the movies it loads in turn, as with the old plug-in.
-// Text in the computer's fonts gets the installed faces with the same metrics (`deviceFonts`,
-// the URL of the font movie, or empty when the movie has no such text).
+// `traits` is what the movie's file says of it (see MovieTraits).
 QJsonObject loadOptions(const TShockwaveFlash* control, const QUrl& url, const MovieTraits& traits) {
     QJsonObject options;
     options[u"url"] = url.toString(QUrl::FullyEncoded);
