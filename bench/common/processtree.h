@@ -3,13 +3,14 @@
 // This process and every process below it (the web engine's zygote and the renderers it forks),
 // and what they cost: PSS and CPU. The benchmarks count the whole tree.
 
+#include "eventwait.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QHash>
 #include <QList>
-#include <QTest>
 
 #include <unistd.h>
 
@@ -79,7 +80,7 @@ inline double coresBusy(int milliseconds) {
     const qint64 before = cpuTicks(pids);
     QElapsedTimer clock;
     clock.start();
-    QTest::qWait(milliseconds);
+    benchwait::wait(milliseconds);
     const qint64 ticks = cpuTicks(pids) - before;
     return double(ticks) / double(sysconf(_SC_CLK_TCK)) / (double(clock.elapsed()) / 1000.0);
 }

@@ -6,6 +6,7 @@
 // Prints one line of JSON: seconds from process start until every movie drew its first frame,
 // PSS summed over this process and its web engine children, CPU (in cores) while the movies
 // play (or, still, rest) for 10 s, and CPU while they are all hidden for 5 s. bench/movies/run.sh runs it.
+#include "common/eventwait.h"
 #include "common/processtree.h"
 #include "movie/movieengine.h"
 #include "movie/rufflestage.h"
@@ -20,7 +21,6 @@
 #include <QScreen>
 #include <QSet>
 #include <QTemporaryDir>
-#include <QTest>
 #include <QTextStream>
 
 #include <unistd.h>
@@ -76,21 +76,21 @@ int main(int argc, char* argv[]) {
             std::fprintf(stderr, "stage created at %.3f s\n", double(sinceStart.elapsed()) / 1000.0);
         }
     }
-    if (!QTest::qWaitFor([&] { return shown.size() == count; }, 60000)) {
+    if (!benchwait::until([&] { return shown.size() == count; }, 60000)) {
         std::fprintf(stderr, "movies did not show\n");
         return 1;
     }
     const double onScreen = double(sinceStart.elapsed() - preparation) / 1000.0;
-    QTest::qWait(2000); // let the page settle before measuring memory
+    benchwait::wait(2000); // let the page settle before measuring memory
     // The launcher makes the next window's page while the windows rest: measured once it is made.
-    (void)QTest::qWaitFor([] { return lancador::RuffleStage::hasSparePage(); }, 30000);
+    benchwait::until([] { return lancador::RuffleStage::hasSparePage(); }, 30000);
     if (argc > 3)
         window.screen()->grabWindow(0).save(QString::fromLocal8Bit(argv[3]));
     const qint64 pss = benchtree::pssKiB(benchtree::processTree());
     const double looping = benchtree::coresBusy(10000);
     for (TShockwaveFlash* control : controls)
         control->setVisible(false);
-    QTest::qWait(1000);
+    benchwait::wait(1000);
     const double hidden = benchtree::coresBusy(5000);
 
     std::printf("{\"movies\": %d, \"kind\": \"%s\", \"on_screen_s\": %.3f, \"pss_mib\": %.1f, "

@@ -17,6 +17,7 @@
 // Runs in a sample collection written to a temporary folder. Prints one line of JSON.
 #include "catalogue/dataset.h"
 #include "classlib/application.h"
+#include "common/eventwait.h"
 #include "common/processtree.h"
 #include "core/collection.h"
 #include "core/pathresolver.h"
@@ -92,7 +93,7 @@ bool waitShown(TShockwaveFlash* control, QElapsedTimer& clock, double* ms) {
                 *ms = double(clock.nsecsElapsed()) / 1e6;
             }
         });
-    return QTest::qWaitFor([&] { return shown; }, 30000);
+    return benchwait::until([&] { return shown; }, 30000);
 }
 
 int firstPlayableMovieRow() {
@@ -185,14 +186,14 @@ int memory(int rounds) {
     const int warmUp = std::min(5, rounds);
     for (int i = 0; i < warmUp; ++i)
         oneChain();
-    QTest::qWait(200);
+    benchwait::wait(200);
     const qint64 rssStart = residentKiB();
     const qint64 pssStart = benchtree::pssKiB(benchtree::processTree());
     QElapsedTimer clock;
     clock.start();
     for (int i = warmUp; i < rounds; ++i)
         oneChain();
-    QTest::qWait(200);
+    benchwait::wait(200);
     const qint64 rssEnd = residentKiB();
     const qint64 pssEnd = benchtree::pssKiB(benchtree::processTree());
     std::printf("{\"rounds\": %d, \"warm_up\": %d, \"rss_kib_after_warm_up\": %lld, \"rss_kib_end\": %lld, "
@@ -231,7 +232,7 @@ public:
         const auto controls = window->findChildren<TShockwaveFlash*>();
         QSet<TShockwaveFlash*> drawn;
         double last = -1;
-        const bool done = QTest::qWaitFor(
+        const bool done = benchwait::until(
             [&] {
                 bool all = true;
                 for (TShockwaveFlash* control : controls) {
@@ -246,7 +247,7 @@ public:
                 }
                 return all;
             },
-            60000);
+            60000, 10);
         return done ? last : -1;
     }
 
@@ -276,7 +277,7 @@ private:
 // Waits until the launcher has made its page for the next window, which it does while the
 // windows rest.
 void waitForSparePage() {
-    (void)QTest::qWaitFor([] { return lancador::RuffleStage::hasSparePage(); }, 20000);
+    benchwait::until([] { return lancador::RuffleStage::hasSparePage(); }, 20000);
 }
 
 // The year menu's logo and tiles as single-frame pictures, as many collections draw them (the
@@ -314,7 +315,7 @@ int walk(const QElapsedTimer& sinceStart) {
     yearMenuMs = toScreen(FRMmain);
     // At rest: the year menu's movies on screen, nothing happening (the launcher has made its page
     // for the next window, when it makes one).
-    QTest::qWait(lookMs);
+    benchwait::wait(lookMs);
     waitForSparePage();
     const double restCores = benchtree::coresBusy(5000);
     const qint64 pss = benchtree::pssKiB(benchtree::processTree());
@@ -323,13 +324,13 @@ int walk(const QElapsedTimer& sinceStart) {
     whenReady([] { return FRMfundI && FRMfundI->isVisible(); },
               [&] {
                   disciplineMs = toScreen(FRMfundI);
-                  QTest::qWait(lookMs);
+                  benchwait::wait(lookMs);
                   FRMfundI->SWFmat->movieEntered(); // Matemática, then OK
                   QCoreApplication::processEvents();
                   whenReady([] { return FRMAtividades && FRMAtividades->isVisible(); },
                             [&] {
                                 listMs = toScreen(FRMAtividades);
-                                QTest::qWait(lookMs);
+                                benchwait::wait(lookMs);
                                 FRMAtividades->cdxtb->setCurrentRow(std::max(0, firstPlayableMovieRow()));
                                 whenReady([] { return FRMswf && FRMswf->isVisible(); },
                                           [&] {
@@ -350,7 +351,7 @@ int walk(const QElapsedTimer& sinceStart) {
     QCoreApplication::processEvents();
     action = now();
     FRMmain->SwFef2->movieEntered();
-    if (!QTest::qWaitFor([&] { return finished; }, 300000))
+    if (!benchwait::until([&] { return finished; }, 300000))
         return 1;
 
     std::printf("{\"start_to_year_menu_ms\": %.1f, \"year_to_discipline_menu_ms\": %.1f, "
