@@ -64,6 +64,9 @@ public:
     // Whether the page has come up, and whether the player's engine is loaded in it.
     bool isPageUp() const { return m_pageUp; }
     bool isWarm() const { return m_warm; }
+    // How many players a page made ahead makes and lets go while it loads the engine (see warm()
+    // in stage.js).
+    void setWarmFor(int players) { m_warmFor = players; }
 
     // Asks the page about a player; `answer` gets the page's reply, or an empty map when the page
     // goes before it replies.
@@ -89,7 +92,7 @@ signals:
     void focus(int id);
     void type(const QString& text);
     void query(int request, int id);
-    void warm();
+    void warm(int players);
 
 public slots:
     // Reports from the page.
@@ -98,7 +101,7 @@ public slots:
         if (m_stage)
             m_stage->pageLoaded();
         else if (!m_warm)
-            emit warm();
+            emit warm(m_warmFor);
     }
     void warmed() { m_warm = true; }
     void entered(int id) {
@@ -128,6 +131,7 @@ private:
     int m_nextRequest = 1;
     bool m_pageUp = false;
     bool m_warm = false;
+    int m_warmFor = 1;
 };
 
 // The stage's page: it stays on our page and opens no windows; its console goes nowhere. It plays
@@ -211,6 +215,10 @@ public:
     void prepareSpareSoon() { m_spareTimer.start(); }
 
     ~StageContext() override { delete m_spare; }
+
+    // A stage holds `count` movies: a page made ahead makes room for as many players as the
+    // fullest window so far.
+    void noteMovies(int count) { m_mostMovies = std::max(m_mostMovies, count); }
 
     void add(RuffleStage* stage) { m_stages.append(stage); }
     void remove(RuffleStage* stage) { m_stages.removeAll(stage); }
@@ -316,6 +324,7 @@ private:
                 return;
             }
         m_spare = new StagePage(m_profile, home(), this);
+        m_spare->bridge()->setWarmFor(m_mostMovies);
         // A spare that cannot come up, or whose renderer goes, is dropped (once: a renderer that
         // dies also ends the page's load); the next quiet moment makes another.
         const auto drop = [this, page = m_spare.data()] {
@@ -339,6 +348,7 @@ private:
     QChar m_pendingAccent; // a dead key typed into a movie, waiting for its letter
     QPointer<StagePage> m_spare;
     QTimer m_spareTimer;
+    int m_mostMovies = 1;
 };
 
 QString lowerFirst(const QString& text) {
@@ -635,6 +645,7 @@ void RuffleStage::sync() {
 
     const bool covered = isCovered();
     QRegion mask;
+    int movies = 0;
     for (auto it = m_players.begin(); it != m_players.end();) {
         Player& player = it.value();
         TShockwaveFlash* control = player.control;
@@ -651,6 +662,8 @@ void RuffleStage::sync() {
             !covered && !player.url.isEmpty() && control->isVisibleTo(m_window) && !rect.isEmpty();
         if (visible)
             mask += rect;
+        if (!player.url.isEmpty())
+            ++movies;
         if (m_ready) {
             if (!player.placed || rect != player.rect || visible != player.visible) {
                 const QRect full(control->mapTo(m_window.data(), QPoint(0, 0)), control->size());
@@ -673,6 +686,7 @@ void RuffleStage::sync() {
         ++it;
     }
 
+    StageContext::instance()->noteMovies(movies);
     m_view->setGeometry(m_window->rect());
     if (mask.isEmpty()) {
         m_view->hide();

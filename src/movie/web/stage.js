@@ -289,17 +289,28 @@ window.RufflePlayer.config = {
             }
         },
 
-        // Loads the player's engine in a page made ahead of its window, with a player that is
-        // never shown and goes once the engine is in, so the window only adds its own players.
-        warm() {
-            const element = window.RufflePlayer.newest().createPlayer();
-            element.classList.add("lancador-player", "lancador-hidden");
-            document.body.appendChild(element);
-            const done = () => {
-                element.remove();
-                report("warmed");
+        // Loads the player's engine in a page made ahead of its window and makes room in it for
+        // the window's players: `count` players that are never shown are made one after another,
+        // then all go at once. What each player takes at its start (the engine's memory for its
+        // built-in classes) is then there to be taken again, and the window's players start
+        // sooner than in memory the page would first have to get from the system.
+        warm(count) {
+            const made = [];
+            const next = () => {
+                if (made.length >= count) {
+                    for (const element of made) {
+                        element.remove();
+                    }
+                    report("warmed");
+                    return;
+                }
+                const element = window.RufflePlayer.newest().createPlayer();
+                element.classList.add("lancador-player", "lancador-hidden");
+                document.body.appendChild(element);
+                made.push(element);
+                element.ruffle().load({ data: EMPTY_MOVIE, autoplay: "off", splashScreen: false, logLevel: "error" }).then(next, next);
             };
-            element.ruffle().load({ data: EMPTY_MOVIE, autoplay: "off", splashScreen: false, logLevel: "error" }).then(done, done);
+            next();
         },
 
         unload(id) {
