@@ -198,10 +198,11 @@ public:
     QWebEngineProfile* profile() const { return m_profile; }
     QUrl home() const { return m_server->pageUrl(QStringLiteral("stage.html")); }
 
-    // A page made ahead, with the player's engine already loaded, for the next window to take;
-    // nullptr when none is ready. The window then only adds its players.
+    // A page made ahead for the next window to take, nullptr when there is none. Once it is warm
+    // (see warm() in stage.js) the window only adds its players; before, it has at least a head
+    // start.
     StagePage* takeSparePage() {
-        if (!hasWarmSpare())
+        if (!m_spare)
             return nullptr;
         StagePage* page = m_spare;
         page->disconnect(this);
@@ -305,7 +306,7 @@ private:
         m_profile->setUrlRequestInterceptor(new OwnServerOnly(m_server, m_profile));
         QCoreApplication::instance()->installEventFilter(this);
         m_spareTimer.setSingleShot(true);
-        m_spareTimer.setInterval(1500);
+        m_spareTimer.setInterval(500);
         connect(&m_spareTimer, &QTimer::timeout, this, &StageContext::makeSpare);
         // The page must not outlive the profile it was made with.
         connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, [this] {
@@ -425,15 +426,11 @@ RuffleStage::RuffleStage(QWidget* window)
     // children; the page must not outlive the profile it was made with.
     connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, [this] { delete m_view; });
     context->add(this);
-    if (spare)
-        QTimer::singleShot(0, this, [this] {
-            if (m_bridge->isPageUp())
-                pageLoaded();
-            else
-                loadPage();
-        });
-    else
+    // A page made ahead that is still coming up reports to this stage once it is up.
+    if (!spare)
         loadPage();
+    else if (m_bridge->isPageUp())
+        QTimer::singleShot(0, this, &RuffleStage::pageLoaded);
 }
 
 RuffleStage::~RuffleStage() {

@@ -63,7 +63,8 @@ public:
     int playerCount() const { return int(m_players.size()); }
 
     // Asks the page about the control's player: "exists", "displayed", "suspended", "playing",
-    // "url". The answer comes later, on the event loop; an empty map when the page is gone.
+    // "resting" (paused while its window rests), "url". The answer comes later, on the event
+    // loop; an empty map when the page is gone.
     void queryPlayer(TShockwaveFlash* control, std::function<void(const QVariantMap&)> answer);
 
 signals:

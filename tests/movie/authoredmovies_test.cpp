@@ -25,6 +25,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -265,9 +266,9 @@ TEST_F(AuthoredMovieTest, TypedAnswersReachTheMovieWithDeadKeys) {
     }
 }
 
-// A window whose movies all stand still rests while no one touches it: its players' animation
-// frames come seldom. The mouse wakes it at once, so a button answers as always; a window with a
-// moving movie never rests.
+// A window whose movies all stand still rests while no one touches it: its players are paused and
+// their animation frames come seldom, and each keeps its picture on the screen. The mouse wakes it
+// at once, so a button answers as always; a window with a moving movie never rests.
 TEST_F(AuthoredMovieTest, AWindowOfStillMoviesRestsUntilTheMouseComes) {
     // Milliseconds the page takes to run an animation frame asked for now.
     const auto frameWait = [this](QWebEnginePage* page) {
@@ -283,37 +284,53 @@ TEST_F(AuthoredMovieTest, AWindowOfStillMoviesRestsUntilTheMouseComes) {
             Timeout);
         return waited;
     };
-    auto* button = addControl(QRect(20, 50, 200, 100));
-    QSignalSpy commands(button, &TShockwaveFlash::OnFSCommand);
+    const auto resting = [](TShockwaveFlash* control) {
+        return movietest::playerState(control).value(QStringLiteral("resting")).toBool();
+    };
+    // The face beside a button's label.
+    const QRect face(6, 35, 24, 35);
+    // Six still buttons come up together, as a menu's tiles do.
+    QList<TShockwaveFlash*> buttons;
+    for (int i = 0; i < 6; ++i)
+        buttons << addControl(QRect(10 + (i % 3) * 210, 20 + (i / 3) * 110, 200, 100));
+    QSignalSpy commands(buttons[0], &TShockwaveFlash::OnFSCommand);
     showWindow();
-    button->setMovie(collection().lesson() + QStringLiteral("botao.swf"));
-    ASSERT_TRUE(movietest::movieOnScreen(button));
+    for (TShockwaveFlash* button : std::as_const(buttons))
+        button->setMovie(collection().lesson() + QStringLiteral("botao.swf"));
+    for (TShockwaveFlash* button : std::as_const(buttons))
+        ASSERT_TRUE(movietest::movieOnScreen(button));
     QWebEnginePage* page = stage()->page();
-    QTest::qWait(1500);
-    EXPECT_GT(frameWait(page), 250.0) << "a still window at rest";
 
-    // The pointer comes over the button: the page is awake, the button lights up and takes a click.
-    const QPoint centre = button->mapToGlobal(QPoint(100, 50));
+    // At rest the players are paused and their frames come seldom; every button is still drawn.
+    ASSERT_EVENTUALLY(std::all_of(buttons.cbegin(), buttons.cend(), resting), Timeout);
+    EXPECT_GT(frameWait(page), 250.0) << "a still window at rest";
+    const QImage atRest = screentest::grabScreen();
+    for (int i = 0; i < buttons.size(); ++i)
+        EXPECT_GT(screentest::pixelsNear(atRest, onScreen(buttons[i], face), Collection::buttonColour(), 8), 500)
+            << "button " << i << " not drawn at rest";
+
+    // The pointer comes over a button: the page is awake, the button lights up and takes a click.
+    const QPoint centre = buttons[0]->mapToGlobal(QPoint(100, 50));
     ASSERT_TRUE(screentest::xdotool({u"mousemove"_s, QString::number(centre.x()), QString::number(centre.y())}));
     ASSERT_TRUE(
         screentest::xdotool({u"mousemove"_s, QString::number(centre.x() + 2), QString::number(centre.y())}));
     EXPECT_LT(frameWait(page), 150.0) << "a still window the mouse is on";
-    // The face beside the label turns the lighter shade.
-    const QRect face = onScreen(button, QRect(6, 35, 24, 35));
     const QColor over = Collection::buttonColour().lighter(130);
-    ASSERT_EVENTUALLY(screentest::pixelsNear(screentest::grabScreen(), face, over, 8) > 500, Timeout);
+    ASSERT_EVENTUALLY(screentest::pixelsNear(screentest::grabScreen(), onScreen(buttons[0], face), over, 8) > 500,
+                      Timeout);
     ASSERT_TRUE(screentest::xdotool({u"click"_s, u"1"_s}));
     ASSERT_EVENTUALLY(!commands.isEmpty(), Timeout);
     EXPECT_EQ(commands.first().at(1).toString(), QStringLiteral("OK"));
 
-    // A moving movie beside it: the window never rests.
-    auto* moving = addControl(QRect(260, 50, 200, 100));
+    // A moving movie beside them: the window never rests.
+    auto* moving = addControl(QRect(10, 300, 200, 100));
     moving->show();
     moving->setMovie(collection().lesson() + QStringLiteral("bolhas.swf"));
     ASSERT_TRUE(movietest::movieOnScreen(moving));
     ASSERT_TRUE(screentest::xdotool({u"mousemove"_s, u"1200"_s, u"1000"_s}));
-    QTest::qWait(1500);
+    QTest::qWait(3000);
     EXPECT_LT(frameWait(page), 150.0) << "a window with a moving movie";
+    EXPECT_FALSE(resting(buttons[1]));
 }
 
 // Text in fonts the movie names but does not carry shows in installed faces with the same

@@ -19,33 +19,38 @@ inline lancador::RuffleStage* stageOf(QWidget* window) {
     return window->findChild<lancador::RuffleStage*>(QString(), Qt::FindDirectChildrenOnly);
 }
 
+// The page's answer about the control's player (RuffleStage::queryPlayer); empty when there is no
+// page up or it did not answer within 5 s.
+inline QVariantMap playerState(TShockwaveFlash* control) {
+    struct Answer {
+        bool answered = false;
+        QVariantMap state;
+    };
+    lancador::RuffleStage* stage = control ? stageOf(control->window()) : nullptr;
+    if (!stage || !stage->isReady())
+        return {};
+    // A busy page may answer late, after this question was given up: the answer is shared.
+    auto answer = std::make_shared<Answer>();
+    stage->queryPlayer(control, [answer](const QVariantMap& state) {
+        answer->state = state;
+        answer->answered = true;
+    });
+    return QTest::qWaitFor([&] { return answer->answered; }, 5000) ? answer->state : QVariantMap();
+}
+
 // True once the control's movie is drawn and playing; a failure names the control and the page's
 // last answer.
 inline bool movieOnScreen(TShockwaveFlash* control, int timeoutMs = 60000) {
-    struct Answer {
-        bool answered = false;
-        bool shown = false;
-        QVariantMap state;
-    };
     QElapsedTimer clock;
     clock.start();
     QVariantMap lastState;
     while (clock.elapsed() < timeoutMs) {
-        lancador::RuffleStage* stage = control ? stageOf(control->window()) : nullptr;
-        if (stage && stage->isReady()) {
-            // A busy page may answer late, after this question was given up: the answer is shared.
-            auto answer = std::make_shared<Answer>();
-            stage->queryPlayer(control, [answer](const QVariantMap& state) {
-                answer->state = state;
-                answer->shown = state.value(QStringLiteral("displayed")).toBool() &&
-                                state.value(QStringLiteral("playing")).toBool();
-                answer->answered = true;
-            });
-            if (QTest::qWaitFor([&] { return answer->answered; }, 5000)) {
-                lastState = answer->state;
-                if (answer->shown)
-                    return true;
-            }
+        const QVariantMap state = playerState(control);
+        if (!state.isEmpty()) {
+            lastState = state;
+            if (state.value(QStringLiteral("displayed")).toBool() &&
+                state.value(QStringLiteral("playing")).toBool())
+                return true;
         }
         QTest::qWait(50);
     }

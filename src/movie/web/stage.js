@@ -25,21 +25,29 @@ window.RufflePlayer.config = {
         "#panic, #message-overlay, .modal, #splash-screen, #play-button, #unmute-overlay " +
         "{ display: none !important; }";
 
-    const players = new Map(); // id -> { id, element, api, url, rect, visible, playing, failed, still, shown }
+    // id -> { id, element, api, url, rect, visible, playing, failed, still, shown, pausedAtRest }
+    const players = new Map();
     let bridge = null;
     let enteredId = null;
 
-    // A page whose movies all stand still rests while no one touches it: the players' animation
-    // frames, where they run their frames and draw, come twice a second instead of with every
-    // frame of the screen, since the picture does not change. The mouse or the keyboard on the
-    // page, or a movie being loaded, wakes it at once; it rests again a second after.
+    // A page whose movies all stand still rests while no one touches it: its players are paused
+    // (they run no frames and their sound output stops; a still movie makes no sound) and their
+    // animation frames, where they would draw, come twice a second instead of with every frame of
+    // the screen, since the picture does not change. The mouse or the keyboard on the page, or a
+    // movie being loaded, wakes it at once, before the player sees the event; it rests again a
+    // second after.
     const RESTING_FRAME_MS = 500;
     const AWAKE_AFTER_TOUCH_MS = 1000;
+    // A player draws its first frame in one of its animation frames after its movie is in (the
+    // page's report of a movie shown does not wait for it), and a paused player draws nothing:
+    // the players are paused only after some resting frames have come.
+    const PAUSE_AFTER_RESTING_MS = 3 * RESTING_FRAME_MS;
     const nativeFrame = window.requestAnimationFrame.bind(window);
     const nativeCancelFrame = window.cancelAnimationFrame.bind(window);
     const held = new Map(); // held frame's id -> { callback, timer, nativeId }
     let nextFrameId = 1;
     let touchedAt = 0;
+    let restTimer = 0;
 
     function resting() {
         if (players.size === 0 || performance.now() - touchedAt < AWAKE_AFTER_TOUCH_MS) {
@@ -66,11 +74,42 @@ window.RufflePlayer.config = {
         });
     }
 
+    function rest() {
+        if (!resting()) {
+            return;
+        }
+        for (const player of players.values()) {
+            if (player.api && player.visible && player.playing && !player.failed && !player.pausedAtRest) {
+                try {
+                    player.api.suspend();
+                    player.pausedAtRest = true;
+                } catch (e) {
+                    // Not running yet: it is not shown either, and the page does not rest.
+                }
+            }
+        }
+    }
+
+    // Pauses the players once the page has rested for long enough; a movie shown later asks
+    // again.
+    function restSoon() {
+        clearTimeout(restTimer);
+        const untouched = performance.now() - touchedAt;
+        restTimer = setTimeout(rest, Math.max(0, AWAKE_AFTER_TOUCH_MS - untouched) + PAUSE_AFTER_RESTING_MS);
+    }
+
     function wake() {
         touchedAt = performance.now();
+        for (const player of players.values()) {
+            if (player.pausedAtRest) {
+                player.pausedAtRest = false;
+                apply(player);
+            }
+        }
         for (const id of [...held.keys()]) {
             release(id);
         }
+        restSoon();
     }
 
     // Frames held while the page rests have negative ids; the others are the browser's own.
@@ -128,6 +167,7 @@ window.RufflePlayer.config = {
                 failed: false,
                 still: false,
                 shown: false,
+                pausedAtRest: false,
             };
             players.set(id, player);
         }
@@ -151,6 +191,7 @@ window.RufflePlayer.config = {
         player.api = null;
         player.url = "";
         player.failed = false;
+        player.pausedAtRest = false;
     }
 
     // Shows or hides the player at its rectangle; a hidden player is also suspended, so it costs
@@ -170,6 +211,7 @@ window.RufflePlayer.config = {
         if (!player.api) {
             return;
         }
+        player.pausedAtRest = false;
         try {
             if (!showing) {
                 if (enteredId === player.id) {
@@ -198,6 +240,17 @@ window.RufflePlayer.config = {
     // load the player's engine before its window needs it.
     const EMPTY_MOVIE = [70, 87, 83, 10, 20, 0, 0, 0, 48, 10, 0, 160, 0, 12, 1, 0, 64, 0, 0, 0];
 
+    // The hidden players of a page made ahead while it makes room for its window's (see warm()).
+    let warming = null;
+    function stopWarming() {
+        if (warming) {
+            for (const element of warming) {
+                element.remove();
+            }
+            warming = null;
+        }
+    }
+
     function afterTwoFrames(callback) {
         requestAnimationFrame(() => requestAnimationFrame(callback));
     }
@@ -211,6 +264,7 @@ window.RufflePlayer.config = {
         },
 
         load(id, options) {
+            stopWarming();
             const player = playerOf(id);
             discard(player);
             player.url = options.url;
@@ -247,6 +301,7 @@ window.RufflePlayer.config = {
                     if (owner && !owner.failed) {
                         owner.shown = true;
                         report("shown", id, owner.url);
+                        restSoon();
                     }
                 });
             });
@@ -293,14 +348,16 @@ window.RufflePlayer.config = {
         // the window's players: `count` players that are never shown are made one after another,
         // then all go at once. What each player takes at its start (the engine's memory for its
         // built-in classes) is then there to be taken again, and the window's players start
-        // sooner than in memory the page would first have to get from the system.
+        // sooner than in memory the page would first have to get from the system. A window that
+        // takes the page before the room is made stops the making with its first movie.
         warm(count) {
             const made = [];
             const next = () => {
+                if (warming !== made) {
+                    return;
+                }
                 if (made.length >= count) {
-                    for (const element of made) {
-                        element.remove();
-                    }
+                    stopWarming();
                     report("warmed");
                     return;
                 }
@@ -310,6 +367,7 @@ window.RufflePlayer.config = {
                 made.push(element);
                 element.ruffle().load({ data: EMPTY_MOVIE, autoplay: "off", splashScreen: false, logLevel: "error" }).then(next, next);
             };
+            warming = made;
             next();
         },
 
@@ -332,8 +390,11 @@ window.RufflePlayer.config = {
             report("answered", request, {
                 exists: !!element,
                 displayed: !!element && getComputedStyle(element).display !== "none",
-                suspended: element && player.api ? player.api.suspended : null,
-                playing: element && player.api ? player.api.isPlaying : false,
+                // Suspended and playing as the program set them: a player paused while the page
+                // rests plays again at the first touch, and says so in "resting".
+                suspended: element && player.api ? player.api.suspended && !player.pausedAtRest : null,
+                playing: element && player.api ? player.api.isPlaying || player.pausedAtRest : false,
+                resting: !!player && player.pausedAtRest,
                 failed: !!player && player.failed,
                 url: player ? player.url : "",
                 players: document.querySelectorAll("ruffle-player").length,
