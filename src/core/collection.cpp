@@ -106,6 +106,18 @@ QStringList interfaceMovies() {
     return names;
 }
 
+int disciplineMenuMovies() {
+    return int(disciplines().size()) + 3;
+}
+
+int activityListMovies() {
+    return 2;
+}
+
+int playerMovies() {
+    return 1;
+}
+
 } // namespace lancador::collection
 
 namespace lancador {

@@ -72,6 +72,12 @@ QString waitingMovie(); // "aguarde_f1.swf": the player's waiting animation
 // tiles, back and the waiting animation.
 QStringList interfaceMovies();
 
+// How many movies the windows a child walks through show at once, so that each can be made ready
+// before it opens.
+int disciplineMenuMovies(); // the logo, a tile for each discipline, OK and back
+int activityListMovies();   // the logo and back
+int playerMovies();         // the activity
+
 } // namespace lancador::collection
 
 namespace lancador {

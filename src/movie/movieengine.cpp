@@ -42,6 +42,11 @@ QString MovieEngine::collectionRoot() {
     return g_collectionRoot;
 }
 
+void MovieEngine::setNextWindowMovies(int movies) {
+    if (g_kind == Kind::Ruffle)
+        RuffleStage::prepareForNextWindow(movies);
+}
+
 MovieStage* MovieStage::forControl(TShockwaveFlash* control) {
     QWidget* window = control->window();
     if (auto* existing = window->findChild<MovieStage*>(QString(), Qt::FindDirectChildrenOnly))

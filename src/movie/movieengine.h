@@ -21,6 +21,11 @@ public:
     // The collection root: the only folder whose files movies can reach.
     static void setCollectionRoot(const QString& baseDir);
     static QString collectionRoot();
+
+    // The window on top opens next a window that shows `movies` movies: the page made ahead for
+    // it makes room for that many players. Each window says so when it comes up and again when
+    // the window it opened has closed.
+    static void setNextWindowMovies(int movies);
 };
 
 // Sets the process up for the movie engine: no shader caches on disk, the web engine's own

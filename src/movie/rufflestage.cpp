@@ -67,6 +67,7 @@ public:
     // How many players a page made ahead makes and lets go while it loads the engine (see warm()
     // in stage.js).
     void setWarmFor(int players) { m_warmFor = players; }
+    int warmFor() const { return m_warmFor; }
 
     // Asks the page about a player; `answer` gets the page's reply, or an empty map when the page
     // goes before it replies.
@@ -217,9 +218,17 @@ public:
 
     ~StageContext() override { delete m_spare; }
 
-    // A stage holds `count` movies: a page made ahead makes room for as many players as the
-    // fullest window so far.
-    void noteMovies(int count) { m_mostMovies = std::max(m_mostMovies, count); }
+    // The next window shows `movies` movies. A page made ahead with room for fewer players than
+    // that goes, and the next quiet moment makes one with room for them all.
+    void prepareFor(int movies) {
+        m_nextWindowMovies = std::max(1, movies);
+        if (m_spare && m_spare->bridge()->warmFor() < m_nextWindowMovies) {
+            m_spare->disconnect(this);
+            m_spare->deleteLater();
+            m_spare = nullptr;
+            prepareSpareSoon();
+        }
+    }
 
     void add(RuffleStage* stage) { m_stages.append(stage); }
     void remove(RuffleStage* stage) { m_stages.removeAll(stage); }
@@ -325,7 +334,7 @@ private:
                 return;
             }
         m_spare = new StagePage(m_profile, home(), this);
-        m_spare->bridge()->setWarmFor(m_mostMovies);
+        m_spare->bridge()->setWarmFor(m_nextWindowMovies);
         // A spare that cannot come up, or whose renderer goes, is dropped (once: a renderer that
         // dies also ends the page's load); the next quiet moment makes another.
         const auto drop = [this, page = m_spare.data()] {
@@ -349,7 +358,7 @@ private:
     QChar m_pendingAccent; // a dead key typed into a movie, waiting for its letter
     QPointer<StagePage> m_spare;
     QTimer m_spareTimer;
-    int m_mostMovies = 1;
+    int m_nextWindowMovies = 1;
 };
 
 QString lowerFirst(const QString& text) {
@@ -444,6 +453,10 @@ RuffleStage::~RuffleStage() {
 bool RuffleStage::hasSparePage() {
     const StageContext* context = StageContext::existing();
     return context && context->hasWarmSpare();
+}
+
+void RuffleStage::prepareForNextWindow(int movies) {
+    StageContext::instance()->prepareFor(movies);
 }
 
 bool RuffleStage::isBringingUpMovies() const {
@@ -642,7 +655,6 @@ void RuffleStage::sync() {
 
     const bool covered = isCovered();
     QRegion mask;
-    int movies = 0;
     for (auto it = m_players.begin(); it != m_players.end();) {
         Player& player = it.value();
         TShockwaveFlash* control = player.control;
@@ -659,8 +671,6 @@ void RuffleStage::sync() {
             !covered && !player.url.isEmpty() && control->isVisibleTo(m_window) && !rect.isEmpty();
         if (visible)
             mask += rect;
-        if (!player.url.isEmpty())
-            ++movies;
         if (m_ready) {
             if (!player.placed || rect != player.rect || visible != player.visible) {
                 const QRect full(control->mapTo(m_window.data(), QPoint(0, 0)), control->size());
@@ -683,7 +693,6 @@ void RuffleStage::sync() {
         ++it;
     }
 
-    StageContext::instance()->noteMovies(movies);
     m_view->setGeometry(m_window->rect());
     if (mask.isEmpty()) {
         m_view->hide();

@@ -53,8 +53,11 @@ public:
     // Types `text` into the movie that has the keyboard, as keys its player reads as text.
     void typeIntoMovie(const QString& text);
 
-    // Whether a page made ahead, with the player's engine loaded, waits for the next window.
+    // Whether a page made ahead, with the player's engine loaded and room made for the next
+    // window's players, waits for that window.
     static bool hasSparePage();
+    // The next window shows `movies` movies (see MovieEngine::setNextWindowMovies).
+    static void prepareForNextWindow(int movies);
 
     // Whether a movie on the window is still on its way to the screen.
     bool isBringingUpMovies() const;

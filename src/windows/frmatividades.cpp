@@ -7,6 +7,7 @@
 #include "classlib/delphicolor.h"
 #include "classlib/tshape.h"
 #include "core/collection.h"
+#include "movie/movieengine.h"
 #include "movie/shockwaveflash.h"
 #include "windows/datagrid.h"
 #include "windows/datasetmodel.h"
@@ -16,6 +17,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QRadioButton>
 #include <QScrollArea>
 
@@ -99,6 +101,7 @@ TFRMAtividades::TFRMAtividades(QWidget* owner)
         FormClose(Sender, Action);
     };
     doCreate();
+    lancador::MovieEngine::setNextWindowMovies(lancador::collection::playerMovies());
 }
 
 TFRMAtividades::~TFRMAtividades() {
@@ -285,8 +288,11 @@ void TFRMAtividades::Carregar_animacao(const QString& path) {
             FRMswf->SWF->setMovie(path);
         return;
     }
+    QPointer<TFRMAtividades> self(this);
     auto* player = new TFRMswf(this);
     FRMswf = player;
     player->SWF->setMovie(path);
     player->ShowModal();
+    if (self)
+        lancador::MovieEngine::setNextWindowMovies(lancador::collection::playerMovies());
 }

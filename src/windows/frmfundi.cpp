@@ -5,12 +5,14 @@
 #include "classlib/delphicolor.h"
 #include "classlib/tshape.h"
 #include "core/collection.h"
+#include "movie/movieengine.h"
 #include "movie/shockwaveflash.h"
 #include "windows/frmatividades.h"
 #include "windows/frmmain.h"
 
 #include <QFrame>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 
 #include <algorithm>
@@ -69,6 +71,7 @@ TFRMfundI::TFRMfundI(QWidget* owner)
         FormClose(Sender, Action);
     };
     doCreate();
+    lancador::MovieEngine::setNextWindowMovies(lancador::collection::activityListMovies());
 }
 
 TFRMfundI::~TFRMfundI() {
@@ -296,8 +299,11 @@ void TFRMfundI::btokClick(QObject*) {
             break;
         }
     }
+    QPointer<TFRMfundI> self(this);
     FRMAtividades = new TFRMAtividades(this);
     FRMAtividades->ShowModal();
+    if (self)
+        lancador::MovieEngine::setNextWindowMovies(lancador::collection::activityListMovies());
 }
 
 void TFRMfundI::SWFokFSCommand(QObject*, const QString&, const QString&) {

@@ -80,6 +80,7 @@ TFRMmain::TFRMmain(QWidget* parent)
         FormCreate(Sender);
     };
     doCreate();
+    lancador::MovieEngine::setNextWindowMovies(lancador::collection::disciplineMenuMovies());
 }
 
 TFRMmain::~TFRMmain() {
@@ -275,6 +276,7 @@ void TFRMmain::btokClick(QObject*) {
                 return;
         }
     }
+    lancador::MovieEngine::setNextWindowMovies(lancador::collection::disciplineMenuMovies());
     SWFmostra();
     SelectionCounters.clearRange(1, 6);
 }
