@@ -6,7 +6,8 @@
 //   windows_bench memory [ROUNDS] [plain]   opens and closes the discipline menu, the activity list
 //                                           and the player ROUNDS times; resident memory after the
 //                                           first rounds and at the end
-//   windows_bench walk                      real engine, one round of a child's walk: start until the
+//   windows_bench walk                      real engine, one round of a child's walk: start (less the
+//                                           benchmark's writing of its collection) until the
 //                                           year menu's movies are on screen; a confirming entry on a
 //                                           year tile until the discipline menu's are; OK until the
 //                                           activity list's are; a double-click on a row until the
@@ -297,13 +298,15 @@ bool stillYearMenu(const QString& root) {
 // A child looks at a window for a moment before acting in it.
 constexpr int lookMs = 3000;
 
-int walk(const QElapsedTimer& sinceStart) {
+// `preparationMs`: the time the benchmark itself spent before the launcher's windows, writing the
+// collection; the start is counted without it.
+int walk(const QElapsedTimer& sinceStart, double preparationMs) {
     ShownMovies shown(sinceStart);
     const auto now = [&] {
         return double(sinceStart.nsecsElapsed()) / 1e6;
     };
     // Milliseconds from the user's action to the last of the window's movies on screen.
-    double action = 0;
+    double action = preparationMs;
     const auto toScreen = [&](QWidget* window) {
         const double last = shown.allShown(window);
         return last < 0 ? -1.0 : last - action;
@@ -380,6 +383,8 @@ int main(int argc, char* argv[]) {
     lancador::prepareMovieEngine();
     QApplication app(argc, argv);
 
+    QElapsedTimer preparation;
+    preparation.start();
     QTemporaryDir dir;
     QString error;
     if (!sample::writeCollection(dir.path(), &error)) {
@@ -395,7 +400,7 @@ int main(int argc, char* argv[]) {
     if (mode == QStringLiteral("walk")) {
         if (!stillYearMenu(dir.path()))
             return 1;
-        const int result = walk(sinceStart);
+        const int result = walk(sinceStart, double(preparation.nsecsElapsed()) / 1e6);
         delete FRMmain;
         return result;
     }

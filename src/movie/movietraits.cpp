@@ -18,7 +18,9 @@ enum Tag {
     TagDefineButton = 7,
     TagDefineFont = 10,
     TagDoAction = 12,
+    TagDefineSound = 14,
     TagStartSound = 15,
+    TagDefineButtonSound = 17,
     TagSoundStreamHead = 18,
     TagSoundStreamBlock = 19,
     TagPlaceObject2 = 26,
@@ -120,6 +122,12 @@ private:
     }
 
     void moves() { traits.standsStill = false; }
+    void sounds() { traits.makesNoSound = false; }
+    // What the player makes of it cannot be told from here: it may move and sound.
+    void mayDoAnything() {
+        moves();
+        sounds();
+    }
 
     // Whether the action records from `at` to `end` are all quiet (see MovieTraits).
     bool quietActions(qsizetype at, qsizetype end) const {
@@ -192,7 +200,7 @@ private:
         case TagDefineSprite:
             // Character id, frame count, then the sprite's own tags.
             if (length < 4 || depth >= MaxSpriteDepth) {
-                moves();
+                mayDoAnything();
                 break;
             }
             if ((byte(2) | (byte(3) << 8)) > 1)
@@ -203,19 +211,19 @@ private:
         case TagPlaceObject3:
             // Actions of the placed clip (its events) run with the frames.
             if (byte(0) & 0x80)
-                moves();
+                mayDoAnything();
             break;
         case TagFileAttributes:
             if (byte(0) & 0x08) // ActionScript 3
-                moves();
+                mayDoAnything();
             break;
         case TagDoAction:
             if (!quietActions(at, at + length))
-                moves();
+                mayDoAnything();
             break;
         case TagDefineButton:
             // Its actions come after its characters, which are not read here.
-            moves();
+            mayDoAnything();
             break;
         case TagDefineButton2: {
             // Character id, flags, then the offset of the first condition's actions (0: none);
@@ -225,18 +233,23 @@ private:
             while (next != 0) {
                 record += next;
                 if (record + 4 > length) {
-                    moves();
+                    mayDoAnything();
                     break;
                 }
                 next = byte(record) | (byte(record + 1) << 8);
                 const qsizetype actionsEnd = next ? std::min(at + record + next, at + length) : at + length;
                 if (!quietActions(at + record + 4, actionsEnd)) {
-                    moves();
+                    mayDoAnything();
                     break;
                 }
             }
             break;
         }
+        case TagDefineSound:
+        case TagDefineButtonSound:
+            // A sound a button plays when it is pressed, or that a script could play.
+            sounds();
+            break;
         case TagStartSound:
         case TagStartSound2:
         case TagSoundStreamHead:
@@ -248,7 +261,7 @@ private:
         case TagImportAssets:
         case TagImportAssets2:
         case TagDefineVideoStream:
-            moves();
+            mayDoAnything();
             break;
         default:
             break;
@@ -277,6 +290,7 @@ MovieTraits movieTraits(const QByteArray& movie) {
     const int frames = quint8(body.at(tags - 2)) | (quint8(body.at(tags - 1)) << 8);
     TagReader reader(body);
     reader.traits.standsStill = frames <= 1;
+    reader.traits.makesNoSound = true;
     reader.read(tags, body.size(), 0);
     reader.traits.usesDeviceFonts = reader.traits.usesDeviceFonts || scriptMadeText;
     return reader.traits;

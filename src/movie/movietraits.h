@@ -19,11 +19,14 @@ struct MovieTraits {
     // when it is pressed), no video, no input field (its caret blinks), nothing imported, not
     // ActionScript 3.
     bool standsStill = false;
+    // It never makes a sound: no sound in it at all (on a timeline or a button), quiet actions
+    // only, no clip events, no video, nothing imported, not ActionScript 3.
+    bool makesNoSound = false;
 };
 
 // A movie that cannot be read through (not a movie, a compressed body cut short, an LZMA body)
-// counts as needing the fonts and as moving: what the player may still make of it keeps every
-// service it could need.
+// counts as needing the fonts, as moving and as making sounds: what the player may still make of
+// it keeps every service it could need.
 MovieTraits movieTraits(const QByteArray& movie);
 MovieTraits movieTraitsOfFile(const QString& localPath);
 

@@ -386,6 +386,8 @@ QJsonObject loadOptions(const TShockwaveFlash* control, const QUrl& url, const M
     }
     // Read by the page, not the player: a page whose movies all stand still rests (stage.js).
     options[u"still"] = traits.standsStill;
+    // Read by the page too: a page whose movies make no sound keeps its audio outputs stopped.
+    options[u"silent"] = traits.makesNoSound;
     options[u"scale"] = lowerFirst(control->Scale()); // "ShowAll" -> "showAll"
     options[u"quality"] = control->Quality2().toLower();
     options[u"wmode"] = control->WMode().toLower();

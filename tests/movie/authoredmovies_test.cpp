@@ -153,6 +153,49 @@ TEST_F(AuthoredMovieTest, SoundPlaysFromTheFirstFrameWithoutAClick) {
     EXPECT_GT(evaluate(page, clock).toDouble(), before + 0.2);
 }
 
+// Movies that can make no sound leave the page's audio output stopped, however they move; a movie
+// with sound on the same page is heard from its first frame, and once it goes the output stops
+// again.
+TEST_F(AuthoredMovieTest, APageIsHeardOnlyWhileOneOfItsMoviesCanSound) {
+    auto* first = addControl(QRect(20, 20, 100, 100));
+    showWindow();
+    first->setMovie(collection().lesson() + QStringLiteral("Fases/Filho.swf"));
+    ASSERT_EVENTUALLY(stage() && stage()->isReady(), Timeout);
+    const lancador::testing::AudioRecorder recorder(stage()->page()->profile());
+    // The page's outputs that are still open (a player that goes may close its own), and how far
+    // the newest one has played.
+    const QString states = u"window.lancadorAudio.filter(c => c.state !== 'closed').map(c => c.state).join(',')"_s;
+    const QString clock = u"window.lancadorAudio[window.lancadorAudio.length - 1].currentTime"_s;
+
+    QWidget window;
+    window.setGeometry(300, 100, 460, 200);
+    auto* tile = new TShockwaveFlash(&window);
+    tile->setGeometry(0, 0, 200, 100);
+    window.show();
+    tile->setMovie(collection().lesson() + QStringLiteral("bolhas.swf"));
+    ASSERT_TRUE(movietest::movieOnScreen(tile));
+    QWebEnginePage* page = movietest::stageOf(&window)->page();
+    ASSERT_EVENTUALLY(!evaluate(page, states).toString().isEmpty(), Timeout);
+    const double silentFrom = evaluate(page, clock).toDouble();
+    QTest::qWait(800);
+    EXPECT_EQ(evaluate(page, states).toString(), u"suspended"_s);
+    EXPECT_EQ(evaluate(page, clock).toDouble(), silentFrom);
+    EXPECT_EQ(movietest::playerState(tile).value(u"playing"_s).toBool(), true);
+
+    auto* voice = new TShockwaveFlash(&window);
+    voice->setGeometry(220, 0, 200, 150);
+    voice->show();
+    voice->setMovie(collection().lesson() + QStringLiteral("narrada.swf"));
+    ASSERT_TRUE(movietest::movieOnScreen(voice));
+    ASSERT_EVENTUALLY_EQ(evaluate(page, states).toString(), u"running,running"_s, Timeout);
+    const double heardFrom = evaluate(page, clock).toDouble();
+    QTest::qWait(600);
+    EXPECT_GT(evaluate(page, clock).toDouble(), heardFrom + 0.2);
+
+    delete voice;
+    ASSERT_EVENTUALLY_EQ(evaluate(page, states).toString(), u"suspended"_s, Timeout);
+}
+
 // A movie loads its parts by the paths its author wrote, relative to its own folder; a part that
 // is missing or outside the collection fails that load only, and the movie plays on.
 TEST_F(AuthoredMovieTest, MoviesLoadTheirPartsFromTheirOwnFolder) {

@@ -1,4 +1,5 @@
-// Which movies stand still, read from their tags: a page of such movies rests while no one touches it.
+// Which movies stand still and which never make a sound, read from their tags: a page of still
+// movies rests while no one touches it, a page of silent ones keeps its audio outputs stopped.
 #include "movie/movietraits.h"
 #include "swfwriter/actionbytes.h"
 #include "swfwriter/swfwriter.h"
@@ -40,7 +41,7 @@ QByteArray spriteTag(quint16 id, int frames, const swf::Actions& actions) {
     return body;
 }
 
-TEST(MovieTraitsTest, TellsWhichMoviesStandStill) {
+TEST(MovieTraitsTest, TellsWhichMoviesStandStillAndWhichMakeNoSound) {
     const QByteArray shapes = movieWith([](swf::Writer& movie) { movie.placeObject(box(movie), 1); });
     const auto button = [](const swf::Actions& onPress, bool clicks) {
         return movieWith([onPress, clicks](swf::Writer& movie) {
@@ -91,39 +92,48 @@ TEST(MovieTraitsTest, TellsWhichMoviesStandStill) {
         const char* name;
         QByteArray movie;
         bool still;
+        bool silent;
     };
     const std::vector<Case> cases = {
-        {"shapes on one frame", shapes, true},
-        {"the same, zlib", swf::compressMovie(shapes, 'C'), true},
-        {"a button that sends an FSCommand, and stop() on the frame", button(sendOk, false), true},
-        {"the same button with a click sound", button(sendOk, true), true},
+        {"shapes on one frame", shapes, true, true},
+        {"the same, zlib", swf::compressMovie(shapes, 'C'), true, true},
+        {"a button that sends an FSCommand, and stop() on the frame", button(sendOk, false), true, true},
+        {"the same button with a click sound", button(sendOk, true), true, false},
         {"a button that loads a movie", button(swf::Actions().loadMovieNum(QStringLiteral("b.swf"), 1), false),
-         false},
+         false, false},
         {"an FSCommand on the frame",
          movieWith([](swf::Writer& movie) { movie.doAction(swf::Actions().fsCommand(QStringLiteral("a"), {})); }),
-         true},
+         true, true},
         {"a frame that loads a movie", movieWith([](swf::Writer& movie) {
              movie.doAction(swf::Actions().loadMovieNum(QStringLiteral("a.swf"), 1));
          }),
+         false, false},
+        {"a sound started on the frame", soundOnTheFrame, false, false},
+        {"a sound defined and never started", movieWith([](swf::Writer& movie) {
+             movie.defineSound(QByteArray(2000, '\0'), 11025);
+             movie.placeObject(box(movie), 1);
+         }),
+         true, false},
+        {"shapes on two frames", movieWith([](swf::Writer& movie) { movie.placeObject(box(movie), 1); }, 2), false,
+         true},
+        {"a read-only text field", field(false), true, true},
+        {"an input field", field(true), false, true},
+        {"a sprite of one frame that stops", sprite(1, swf::Actions().stop()), true, true},
+        {"a sprite of two frames", sprite(2, swf::Actions().stop()), false, true},
+        {"a sprite that loads a movie", sprite(1, swf::Actions().loadMovieNum(QStringLiteral("c.swf"), 2)), false,
          false},
-        {"a sound started on the frame", soundOnTheFrame, false},
-        {"shapes on two frames", movieWith([](swf::Writer& movie) { movie.placeObject(box(movie), 1); }, 2),
-         false},
-        {"a read-only text field", field(false), true},
-        {"an input field", field(true), false},
-        {"a sprite of one frame that stops", sprite(1, swf::Actions().stop()), true},
-        {"a sprite of two frames", sprite(2, swf::Actions().stop()), false},
-        {"a sprite that loads a movie", sprite(1, swf::Actions().loadMovieNum(QStringLiteral("c.swf"), 2)), false},
-        {"a clip with event actions", clipEvents, false},
-        {"ActionScript 3", actionScript3, false},
-        {"a sound stream", soundStream, false},
-        {"LZMA, which is not looked into", swf::compressMovie(shapes, 'Z'), false},
-        {"zlib body cut short", cutShort, false},
-        {"not a movie", QByteArray("GIF89a"), false},
+        {"a clip with event actions", clipEvents, false, false},
+        {"ActionScript 3", actionScript3, false, false},
+        {"a sound stream", soundStream, false, false},
+        {"LZMA, which is not looked into", swf::compressMovie(shapes, 'Z'), false, false},
+        {"zlib body cut short", cutShort, false, false},
+        {"not a movie", QByteArray("GIF89a"), false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(lancador::movieTraits(c.movie).standsStill, c.still);
+        const lancador::MovieTraits traits = lancador::movieTraits(c.movie);
+        EXPECT_EQ(traits.standsStill, c.still);
+        EXPECT_EQ(traits.makesNoSound, c.silent);
     }
 }
 

@@ -25,10 +25,62 @@ window.RufflePlayer.config = {
         "#panic, #message-overlay, .modal, #splash-screen, #play-button, #unmute-overlay " +
         "{ display: none !important; }";
 
-    // id -> { id, element, api, url, rect, visible, playing, failed, still, shown, pausedAtRest }
+    // id -> { id, element, api, url, rect, visible, playing, failed, still, silent, shown,
+    //        pausedAtRest }
     const players = new Map();
     let bridge = null;
     let enteredId = null;
+
+    // Each player keeps an audio output of its own, which mixes and plays silence all the time
+    // when its movie makes no sound. While no movie on the page can make a sound, every output of
+    // the page stays stopped; the first movie that can brings back those its players keep going.
+    // The players start and stop their outputs as they always do; only an output stopped here is
+    // held until the page can be heard.
+    const NativeAudioContext = window.AudioContext;
+    const outputs = new Set();
+    let audible = false;
+    if (NativeAudioContext) {
+        window.AudioContext = class extends NativeAudioContext {
+            constructor(...args) {
+                super(...args);
+                this.lancadorWanted = true;
+                outputs.add(this);
+                if (!audible) {
+                    NativeAudioContext.prototype.suspend.call(this);
+                }
+            }
+            resume() {
+                this.lancadorWanted = true;
+                return audible ? super.resume() : Promise.resolve();
+            }
+            suspend() {
+                this.lancadorWanted = false;
+                return super.suspend();
+            }
+            close() {
+                outputs.delete(this);
+                return super.close();
+            }
+        };
+    }
+
+    function hearIfNeeded() {
+        let canSound = false;
+        for (const player of players.values()) {
+            canSound = canSound || (player.url !== "" && !player.silent);
+        }
+        if (canSound === audible) {
+            return;
+        }
+        audible = canSound;
+        for (const output of outputs) {
+            if (!audible) {
+                NativeAudioContext.prototype.suspend.call(output);
+            } else if (output.lancadorWanted) {
+                NativeAudioContext.prototype.resume.call(output);
+            }
+        }
+    }
 
     // A page whose movies all stand still rests while no one touches it: its players are paused
     // (they run no frames and their sound output stops; a still movie makes no sound) and their
@@ -166,6 +218,7 @@ window.RufflePlayer.config = {
                 playing: true,
                 failed: false,
                 still: false,
+                silent: false,
                 shown: false,
                 pausedAtRest: false,
             };
@@ -270,8 +323,11 @@ window.RufflePlayer.config = {
             player.url = options.url;
             player.playing = options.autoplay === "on";
             player.still = options.still === true;
+            player.silent = options.silent === true;
             player.shown = false;
             delete options.still;
+            delete options.silent;
+            hearIfNeeded();
             wake();
 
             const element = window.RufflePlayer.newest().createPlayer();
@@ -373,6 +429,7 @@ window.RufflePlayer.config = {
 
         unload(id) {
             discard(playerOf(id));
+            hearIfNeeded();
         },
 
         remove(id) {
@@ -380,6 +437,7 @@ window.RufflePlayer.config = {
             if (player) {
                 discard(player);
                 players.delete(id);
+                hearIfNeeded();
             }
         },
 
