@@ -175,7 +175,7 @@ TEST_F(AuthoredMovieTest, APageIsHeardOnlyWhileOneOfItsMoviesCanSound) {
     tile->setMovie(collection().lesson() + QStringLiteral("bolhas.swf"));
     ASSERT_TRUE(movietest::movieOnScreen(tile));
     QWebEnginePage* page = movietest::stageOf(&window)->page();
-    ASSERT_EVENTUALLY(!evaluate(page, states).toString().isEmpty(), Timeout);
+    ASSERT_EVENTUALLY_EQ(evaluate(page, states).toString(), u"suspended"_s, Timeout);
     const double silentFrom = evaluate(page, clock).toDouble();
     QTest::qWait(800);
     EXPECT_EQ(evaluate(page, states).toString(), u"suspended"_s);

@@ -32,10 +32,11 @@ window.RufflePlayer.config = {
     let enteredId = null;
 
     // Each player keeps an audio output of its own, which mixes and plays silence all the time
-    // when its movie makes no sound. While no movie on the page can make a sound, every output of
-    // the page stays stopped; the first movie that can brings back those its players keep going.
-    // The players start and stop their outputs as they always do; only an output stopped here is
-    // held until the page can be heard.
+    // when its movie makes no sound. While no movie on the page can make a sound, the page stops
+    // every output once a movie is shown (a player whose output is stopped from the start is
+    // slower to its first picture); the first movie that can sound brings back those its players
+    // keep going. The players start and stop their outputs as they always do; only an output
+    // stopped here is held until the page can be heard.
     const NativeAudioContext = window.AudioContext;
     const outputs = new Set();
     let audible = false;
@@ -45,9 +46,6 @@ window.RufflePlayer.config = {
                 super(...args);
                 this.lancadorWanted = true;
                 outputs.add(this);
-                if (!audible) {
-                    NativeAudioContext.prototype.suspend.call(this);
-                }
             }
             resume() {
                 this.lancadorWanted = true;
@@ -73,11 +71,24 @@ window.RufflePlayer.config = {
             return;
         }
         audible = canSound;
+        if (!audible) {
+            quietOutputs();
+            return;
+        }
         for (const output of outputs) {
-            if (!audible) {
-                NativeAudioContext.prototype.suspend.call(output);
-            } else if (output.lancadorWanted) {
+            if (output.lancadorWanted) {
                 NativeAudioContext.prototype.resume.call(output);
+            }
+        }
+    }
+
+    function quietOutputs() {
+        if (audible) {
+            return;
+        }
+        for (const output of outputs) {
+            if (output.state === "running") {
+                NativeAudioContext.prototype.suspend.call(output);
             }
         }
     }
@@ -357,6 +368,7 @@ window.RufflePlayer.config = {
                     if (owner && !owner.failed) {
                         owner.shown = true;
                         report("shown", id, owner.url);
+                        quietOutputs();
                         restSoon();
                     }
                 });
