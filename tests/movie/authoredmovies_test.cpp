@@ -100,6 +100,15 @@ protected:
 
     RuffleStage* stage() const { return movietest::stageOf(m_window.get()); }
 
+    // Shows the fixture's window with a small movie, so that the engine is up and pages made from
+    // here on come from the same profile.
+    void bringEngineUp() {
+        auto* first = addControl(QRect(20, 20, 100, 100));
+        showWindow();
+        first->setMovie(collection().lesson() + QStringLiteral("Fases/Filho.swf"));
+        ASSERT_EVENTUALLY(stage() && stage()->isReady(), Timeout);
+    }
+
     QVariant evaluate(QWebEnginePage* page, const QString& script) {
         QVariant result;
         bool answered = false;
@@ -129,10 +138,7 @@ protected:
 // heard as soon as it shows.
 TEST_F(AuthoredMovieTest, SoundPlaysFromTheFirstFrameWithoutAClick) {
     // A first window brings the engine up; the recorder goes into every page made after it.
-    auto* first = addControl(QRect(20, 20, 100, 100));
-    showWindow();
-    first->setMovie(collection().lesson() + QStringLiteral("Fases/Filho.swf"));
-    ASSERT_EVENTUALLY(stage() && stage()->isReady(), Timeout);
+    ASSERT_NO_FATAL_FAILURE(bringEngineUp());
     const lancador::testing::AudioRecorder recorder(stage()->page()->profile());
 
     QWidget player;
@@ -157,15 +163,10 @@ TEST_F(AuthoredMovieTest, SoundPlaysFromTheFirstFrameWithoutAClick) {
 // with sound on the same page is heard from its first frame, and once it goes the output stops
 // again.
 TEST_F(AuthoredMovieTest, APageIsHeardOnlyWhileOneOfItsMoviesCanSound) {
-    auto* first = addControl(QRect(20, 20, 100, 100));
-    showWindow();
-    first->setMovie(collection().lesson() + QStringLiteral("Fases/Filho.swf"));
-    ASSERT_EVENTUALLY(stage() && stage()->isReady(), Timeout);
+    ASSERT_NO_FATAL_FAILURE(bringEngineUp());
     const lancador::testing::AudioRecorder recorder(stage()->page()->profile());
-    // The page's outputs that are still open (a player that goes may close its own), and how far
-    // the newest one has played.
-    const QString states = u"window.lancadorAudio.filter(c => c.state !== 'closed').map(c => c.state).join(',')"_s;
-    const QString clock = u"window.lancadorAudio[window.lancadorAudio.length - 1].currentTime"_s;
+    const QString states = recorder.openStatesScript();
+    const QString clock = recorder.newestClockScript();
 
     QWidget window;
     window.setGeometry(300, 100, 460, 200);

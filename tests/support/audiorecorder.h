@@ -36,6 +36,15 @@ public:
     static QString statesScript() { return QStringLiteral("window.lancadorAudio.map(c => c.state).join(',')"); }
     // A page script whose value is the clock of the page's first audio context, in seconds.
     static QString clockScript() { return QStringLiteral("window.lancadorAudio[0].currentTime"); }
+    // The states of the contexts that are still open (a player that goes may close its own).
+    static QString openStatesScript() {
+        return QStringLiteral(
+            "window.lancadorAudio.filter(c => c.state !== 'closed').map(c => c.state).join(',')");
+    }
+    // The clock of the context made last, in seconds.
+    static QString newestClockScript() {
+        return QStringLiteral("window.lancadorAudio[window.lancadorAudio.length - 1].currentTime");
+    }
 
 private:
     QWebEngineProfile* m_profile;

@@ -63,10 +63,7 @@ window.RufflePlayer.config = {
     }
 
     function hearIfNeeded() {
-        let canSound = false;
-        for (const player of players.values()) {
-            canSound = canSound || (player.url !== "" && !player.silent);
-        }
+        const canSound = [...players.values()].some((player) => player.url !== "" && !player.silent);
         if (canSound === audible) {
             return;
         }
