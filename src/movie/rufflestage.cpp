@@ -5,6 +5,7 @@
 #include "movie/moviefileserver.h"
 #include "movie/movietraits.h"
 #include "movie/shockwaveflash.h"
+#include "movie/stagechannel.h"
 #include "movie/systemmemory.h"
 
 #include <QApplication>
@@ -47,15 +48,14 @@ private:
 
 } // namespace
 
-// The one way the program and the page talk, published on the page's web channel as "stage":
-// the program's orders are its signals, which the page's script is connected to, and the page's
-// reports come back through its slots. Messages go in order, both ways. A page made ahead of its
-// window talks to no stage until a window takes it.
-class StageBridge final : public QObject {
+// The launcher's end of the page's channel: it gives the page's reports to the stage the page
+// serves. Messages go in order, both ways. A page made ahead of its window talks to no stage until
+// a window takes it.
+class StageBridge final : public StageChannel {
     Q_OBJECT
 
 public:
-    using QObject::QObject;
+    using StageChannel::StageChannel;
 
     // The stage that takes the page's reports from now on.
     void attach(RuffleStage* stage) { m_stage = stage; }
@@ -82,44 +82,32 @@ public:
             answer({});
     }
 
-signals:
-    // Orders for the page (window.lancadorStage in stage.js).
-    void place(int id, int x, int y, int width, int height, bool visible);
-    void load(int id, const QJsonObject& options);
-    void unload(int id);
-    void remove(int id);
-    void focus(int id);
-    void type(const QString& text);
-    void query(int request, int id);
-    void warm(int players);
-
-public slots:
     // Reports from the page.
-    void ready() {
+    void ready() override {
         m_pageUp = true;
         if (m_stage)
             m_stage->pageLoaded();
         else if (!m_warm)
             emit warm(m_warmFor);
     }
-    void warmed() { m_warm = true; }
-    void entered(int id) {
+    void warmed() override { m_warm = true; }
+    void entered(int id) override {
         if (m_stage)
             m_stage->onPlayerEntered(id);
     }
-    void command(int id, const QString& command, const QString& args) {
+    void command(int id, const QString& command, const QString& args) override {
         if (m_stage)
             m_stage->onPlayerCommand(id, command, args);
     }
-    void failed(int id, const QString& url) {
+    void failed(int id, const QString& url) override {
         if (m_stage)
             m_stage->onPlayerFailed(id, url);
     }
-    void shown(int id, const QString& url) {
+    void shown(int id, const QString& url) override {
         if (m_stage)
             m_stage->onPlayerShown(id, url);
     }
-    void answered(int request, const QVariantMap& state) {
+    void answered(int request, const QVariantMap& state) override {
         if (auto answer = m_pendingAnswers.take(request))
             answer(state);
     }
@@ -150,7 +138,7 @@ public:
         setBackgroundColor(Qt::transparent);
         settings()->setAttribute(QWebEngineSettings::PlaybackRequiresUserGesture, false);
         auto* channel = new QWebChannel(this);
-        channel->registerObject(QStringLiteral("stage"), m_bridge);
+        channel->registerObject(StageChannel::name(), m_bridge);
         setWebChannel(channel);
     }
 

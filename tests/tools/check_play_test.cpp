@@ -8,6 +8,9 @@
 
 #include <QDirIterator>
 #include <QElapsedTimer>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -67,6 +70,39 @@ QByteArray endlessFrameMovie() {
     movie.placeObject(movie.defineShape(box), 1);
     const QByteArray toItself("\xfb\xff", 2); // -5: back over the jump's own five bytes
     movie.writeTag(swf::TagDoAction, swf::ActionBytes().action(swf::ActionCodeJump, toItself).doActionBody());
+    movie.showFrame();
+    return movie.finish();
+}
+
+// Draws a box, then its script does what the engine reads but leaves undone: it says so on the
+// console and plays on.
+QByteArray unsupportedCallMovie() {
+    swf::Writer movie(200, 150);
+    swf::Shape box;
+    box.addRect(QRectF(20, 20, 160, 110), box.addSolidFill(QColor(0x80, 0x40, 0xa0)));
+    movie.placeObject(movie.defineShape(box), 1);
+    // System.showSettings(): the settings panel, which the engine does not have.
+    movie.writeTag(swf::TagDoAction, swf::ActionBytes()
+                                         .pushInteger(0)
+                                         .pushText(QStringLiteral("System"))
+                                         .action(swf::ActionCodeGetVariable)
+                                         .pushText(QStringLiteral("showSettings"))
+                                         .action(swf::ActionCodeCallMethod)
+                                         .action(swf::ActionCodePop)
+                                         .doActionBody());
+    movie.doAction(swf::Actions().stop());
+    movie.showFrame();
+    return movie.finish();
+}
+
+// Draws a box, but its script holds an action the engine does not know: an error it reports.
+QByteArray unknownActionMovie() {
+    swf::Writer movie(200, 150);
+    swf::Shape box;
+    box.addRect(QRectF(20, 20, 160, 110), box.addSolidFill(QColor(0x40, 0xa0, 0xa0)));
+    movie.placeObject(movie.defineShape(box), 1);
+    movie.writeTag(swf::TagDoAction, swf::ActionBytes().action(0x02).doActionBody());
+    movie.doAction(swf::Actions().stop());
     movie.showFrame();
     return movie.finish();
 }
@@ -133,6 +169,8 @@ private:
                   swf::loaderMovie(QStringLiteral("partes\\falta.swf"), 200, 150));
         writeFile(root + QStringLiteral("/a/fora.swf"),
                   swf::loaderMovie(QStringLiteral("http://example.com/fora.swf"), 200, 150));
+        writeFile(root + QStringLiteral("/a/aviso.swf"), unsupportedCallMovie());
+        writeFile(root + QStringLiteral("/a/codigo.swf"), unknownActionMovie());
         const QByteArray rows = row("1", "1A", "Matem\xE1tica", "Anima", "\\a\\anima.swf") +
                                 row("2", "1A", "Matem\xE1tica", "Mesma", "\\b\\mesma.swf") +
                                 row("3", "2A", "Portugu\xEAs", "Caixa", "\\a\\caixa.swf") +
@@ -141,7 +179,9 @@ private:
                                 row("6", "3A", "Ci\xEAncias", "Sem fim", "\\a\\sem_fim.swf") +
                                 row("7", "4A", "Geografia", "Carrega", "\\a\\carrega.swf") +
                                 row("8", "4A", "Geografia", "Fora", "\\a\\fora.swf") +
-                                row("9", "5A", "Ingl\xEAs", "Ausente", "\\a\\ausente.swf");
+                                row("9", "5A", "Ingl\xEAs", "Ausente", "\\a\\ausente.swf") +
+                                row("10", "5A", "Ingl\xEAs", "Aviso", "\\a\\aviso.swf") +
+                                row("11", "5A", "Ingl\xEAs", "C\xF3" "digo", "\\a\\codigo.swf");
         writeFile(root + QStringLiteral("/config/dorvi.xml"), dataPacket(catalogueFields(), rows));
 
         before = filesBelow(root);
@@ -172,7 +212,7 @@ TEST(CheckPlayTest, EachMovieGetsItsBadge) {
     const Case cases[] = {
         {"1", "toca"},        {"2", "toca"},          {"3", "toca"},        {"4", "em branco"},
         {"5", "em branco"},   {"6", "erro do motor"}, {"7", "falta parte"}, {"8", "endereço bloqueado"},
-        {"9", "falta parte"},
+        {"9", "falta parte"}, {"10", "toca"},       {"11", "erro do motor"},
     };
     for (const Case& c : cases) {
         const auto found = run.listed.find(QString::fromLatin1(c.code));
@@ -184,20 +224,105 @@ TEST(CheckPlayTest, EachMovieGetsItsBadge) {
         << run.text.toStdString();
     EXPECT_TRUE(run.text.contains(QStringLiteral("endereço bloqueado: http://example.com/fora.swf")))
         << run.text.toStdString();
+    // What the engine reported: an error makes the badge, a feature it lacks is said on the sheet.
+    EXPECT_TRUE(run.text.contains(QStringLiteral("erro do motor: Unknown AVM1 opcode"))) << run.text.toStdString();
+    QFile sheet(run.reportDir + QStringLiteral("/index.html"));
+    ASSERT_TRUE(sheet.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(QString::fromUtf8(sheet.readAll())
+                    .contains(QStringLiteral("aviso do motor: Encountered stub: AVM1 System.showSettings()")));
 }
 
 TEST(CheckPlayTest, PlaysEachDistinctFileOnceAndWritesOnlyTheReport) {
     const PlayRun& run = PlayRun::instance();
-    // Seven distinct movies: the interface movies and two rows share one file.
-    EXPECT_TRUE(run.text.contains(QStringLiteral("Filmes tocados: 7 "))) << run.text.toStdString();
-    EXPECT_TRUE(run.text.contains(QStringLiteral("toca: 19\n"))) << run.text.toStdString();
+    // Nine distinct movies: the interface movies and two rows share one file.
+    EXPECT_TRUE(run.text.contains(QStringLiteral("Filmes tocados: 9 "))) << run.text.toStdString();
+    EXPECT_TRUE(run.text.contains(QStringLiteral("toca: 20\n"))) << run.text.toStdString();
     EXPECT_EQ(run.before, run.after);
     const QStringList written = QDir(run.reportDir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
     EXPECT_EQ(written, (QStringList{QStringLiteral("imagens"), QStringLiteral("index.html")}));
     // The sheet names the collection's folder as it is.
     QFile sheet(run.reportDir + QStringLiteral("/index.html"));
     ASSERT_TRUE(sheet.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(QString::fromUtf8(sheet.readAll()).contains(run.root + QStringLiteral(" · 25 atividades")));
+    EXPECT_TRUE(QString::fromUtf8(sheet.readAll()).contains(run.root + QStringLiteral(" · 27 atividades")));
+}
+
+// lancador-play with one movie starting at a time: a page plays one movie after another, and each
+// result holds what its own movie did, nothing of the movie before it in the same page.
+TEST(PlayOneAfterAnotherTest, EachMovieKeepsWhatItDid) {
+    QTemporaryDir dir;
+    const QString root = dir.path() + QStringLiteral("/colecao");
+    const QString pictures = dir.path() + QStringLiteral("/imagens");
+    ASSERT_TRUE(QDir().mkpath(pictures));
+    writeFile(root + QStringLiteral("/caixa.swf"), boxMovie());
+    writeFile(root + QStringLiteral("/carrega.swf"), swf::loaderMovie(QStringLiteral("partes/falta.swf"), 200, 150));
+    writeFile(root + QStringLiteral("/fora.swf"),
+              swf::loaderMovie(QStringLiteral("http://example.com/fora.swf"), 200, 150));
+    writeFile(root + QStringLiteral("/aviso.swf"), unsupportedCallMovie());
+    writeFile(root + QStringLiteral("/codigo.swf"), unknownActionMovie());
+
+    // Each odd movie leaves something behind that the clean box after it must not get.
+    const struct {
+        const char* file;
+        const char* loads;    // kind:path, by "|"
+        const char* messages; // level:the text's start, by "|"
+    } movies[] = {
+        {"carrega.swf", "missing:partes/falta.swf", nullptr},
+        {"caixa.swf", "", ""},
+        {"aviso.swf", "", "warning:Encountered stub: AVM1 System.showSettings()"},
+        {"caixa.swf", "", ""},
+        {"fora.swf", "blocked:http://example.com/fora.swf", nullptr},
+        {"caixa.swf", "", ""},
+        {"codigo.swf", "", "error:Unknown AVM1 opcode"},
+        {"caixa.swf", "", ""},
+        {"caixa.swf", "", ""},
+    };
+    QByteArray list;
+    for (std::size_t i = 0; i < std::size(movies); ++i)
+        list += "k" + QByteArray::number(qulonglong(i)) + '\t' + movies[i].file + '\n';
+
+    QProcess play;
+    play.start(QStringLiteral(LANCADOR_PLAY_PROGRAM),
+               {QStringLiteral("--collection"), root, QStringLiteral("--pictures"), pictures, QStringLiteral("--jobs"),
+                QStringLiteral("1"), QStringLiteral("--seconds"), QStringLiteral("1")});
+    ASSERT_TRUE(play.waitForStarted());
+    play.write(list);
+    play.closeWriteChannel();
+    ASSERT_TRUE(play.waitForFinished(180000));
+    ASSERT_EQ(play.exitCode(), 0) << play.readAllStandardError().toStdString();
+
+    std::map<QString, QJsonObject> results;
+    for (const QByteArray& line : play.readAllStandardOutput().split('\n')) {
+        const QJsonObject result = QJsonDocument::fromJson(line).object();
+        if (!result.isEmpty())
+            results[result.value(QStringLiteral("key")).toString()] = result;
+    }
+    ASSERT_EQ(results.size(), std::size(movies));
+    int laterInTheirPage = 0;
+    for (std::size_t i = 0; i < std::size(movies); ++i) {
+        const QJsonObject& result = results[QStringLiteral("k%1").arg(i)];
+        const std::string what = QStringLiteral("k%1 %2: ").arg(i).arg(QString::fromLatin1(movies[i].file)).toStdString() +
+                                 QJsonDocument(result).toJson(QJsonDocument::Compact).toStdString();
+        EXPECT_EQ(result.value(QStringLiteral("outcome")).toString(), QStringLiteral("played")) << what;
+        EXPECT_TRUE(result.value(QStringLiteral("drew")).toBool()) << what;
+        QStringList loads;
+        for (const QJsonValue& load : result.value(QStringLiteral("loads")).toArray())
+            loads << load[QStringLiteral("kind")].toString() + u':' + load[QStringLiteral("path")].toString();
+        EXPECT_EQ(loads.join(u'|'), QString::fromLatin1(movies[i].loads)) << what;
+        if (movies[i].messages) {
+            QStringList messages;
+            for (const QJsonValue& message : result.value(QStringLiteral("messages")).toArray())
+                messages << message[QStringLiteral("level")].toString() + u':' + message[QStringLiteral("text")].toString();
+            const QString expected = QString::fromLatin1(movies[i].messages);
+            if (expected.isEmpty())
+                EXPECT_TRUE(messages.isEmpty()) << what;
+            else
+                EXPECT_TRUE(messages.size() == 1 && messages.front().startsWith(expected)) << what;
+        }
+        if (result.value(QStringLiteral("player")).toInt() > 1)
+            ++laterInTheirPage;
+    }
+    // The pages were used again: most movies came into a page that had played one before.
+    EXPECT_GE(laterInTheirPage, int(std::size(movies)) / 2);
 }
 
 // Runs a script on the sheet and waits for its value.
@@ -225,11 +350,11 @@ TEST(CheckPlayTest, SheetShowsPicturesAndFiltersByBadge) {
 
     // Every picture came, and the movies that play have two.
     const int images = evaluate(page, QStringLiteral("document.images.length")).toInt();
-    EXPECT_GE(images, 2 * 19);
+    EXPECT_GE(images, 2 * 20);
     EXPECT_EQ(
         evaluate(page, QStringLiteral("[...document.images].filter((i) => i.naturalWidth > 0).length")).toInt(),
         images);
-    EXPECT_EQ(evaluate(page, QStringLiteral("document.querySelectorAll('.atividade').length")).toInt(), 25);
+    EXPECT_EQ(evaluate(page, QStringLiteral("document.querySelectorAll('.atividade').length")).toInt(), 27);
 
     // Whether the movie changed in its first seconds: the animation moves, the box stands still.
     const QString motionOf = QStringLiteral(
@@ -252,7 +377,7 @@ TEST(CheckPlayTest, SheetShowsPicturesAndFiltersByBadge) {
     } filters[] = {
         {"falta", "Carrega|Ausente", 2},
         {"branco", "Branco|Vazio", 2},
-        {"erro", "Sem fim", 1},
+        {"erro", "Sem fim|Código", 2},
         {"bloqueado", "Fora", 1},
     };
     for (const auto& filter : filters) {
@@ -262,7 +387,7 @@ TEST(CheckPlayTest, SheetShowsPicturesAndFiltersByBadge) {
         EXPECT_EQ(evaluate(page, visibleGroups).toInt(), filter.groups) << filter.badge;
     }
     evaluate(page, QStringLiteral("document.querySelector('nav button[data-selo=\"todos\"]').click()"));
-    EXPECT_EQ(evaluate(page, visibleCards).toString().count(u'|'), 24);
+    EXPECT_EQ(evaluate(page, visibleCards).toString().count(u'|'), 26);
 
     // It reads at 1280 pixels: nothing runs off to the side.
     EXPECT_LE(evaluate(page, QStringLiteral("document.documentElement.scrollWidth")).toInt(), 1280);

@@ -116,7 +116,8 @@ MoviePlay playOfLine(const QJsonObject& line) {
     play.firstPicture = line.value(QStringLiteral("first")).toString();
     play.laterPicture = line.value(QStringLiteral("later")).toString();
     for (const QJsonValue& message : line.value(QStringLiteral("messages")).toArray())
-        play.messages.append(message.toString());
+        play.messages.push_back({message[QStringLiteral("text")].toString(),
+                                 message[QStringLiteral("level")].toString() == u"error"});
     for (const QJsonValue& load : line.value(QStringLiteral("loads")).toArray())
         play.loads.push_back({load[QStringLiteral("path")].toString(), load[QStringLiteral("kind")].toString()});
     play.milliseconds = line.value(QStringLiteral("ms")).toInteger();
@@ -142,8 +143,9 @@ QStringList detailsOf(const MoviePlay& play, int seconds) {
     }
     if (play.outcome == u"played" && !play.drew)
         details << QStringLiteral("ficou de uma cor só por %1 s").arg(seconds);
-    for (const QString& message : play.messages)
-        details << QStringLiteral("motor: %1").arg(message);
+    for (const MoviePlay::Message& message : play.messages)
+        details << (message.error ? QStringLiteral("erro do motor: %1") : QStringLiteral("aviso do motor: %1"))
+                       .arg(message.text);
     return details;
 }
 
@@ -160,6 +162,11 @@ Badge badgeOf(const MoviePlay& play) {
         return Badge::BlockedAddress;
     if (has("missing"))
         return Badge::MissingPart;
+    // The engine said something went wrong while it played: the movie may still look fine at the
+    // start and fail further in. A warning alone (a feature it lacks) leaves the badge as it is.
+    if (std::any_of(play.messages.cbegin(), play.messages.cend(),
+                    [](const MoviePlay::Message& message) { return message.error; }))
+        return Badge::EngineError;
     return play.drew ? Badge::Plays : Badge::White;
 }
 

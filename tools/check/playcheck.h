@@ -16,7 +16,12 @@ struct MoviePlay {
     bool changed = false;
     QString firstPicture; // file names in the report's picture folder; empty when none was taken
     QString laterPicture;
-    QStringList messages;
+    // The engine's warnings (features it lacks, a script's error it went past) and errors.
+    struct Message {
+        QString text;
+        bool error = false;
+    };
+    std::vector<Message> messages;
     struct Load {
         QString path;
         QString kind; // missing, refused, blocked

@@ -23,14 +23,17 @@ const char* const Usage =
     "uso: lancador-play --collection PASTA --pictures PASTA [--jobs N] [--seconds N] [--limit N]\n"
     "\n"
     "Toca filmes de uma coleção no motor do lançador (Ruffle, com o servidor de arquivos e as\n"
-    "regras do lançador), fora da tela, cada um numa página própria, e diz o que cada um fez.\n"
+    "regras do lançador), fora da tela, um de cada vez em cada página, e diz o que cada um fez.\n"
     "É o programa que lancador-check --play usa.\n"
     "\n"
-    "Lê da entrada padrão uma linha por filme: CHAVE<TAB>ARQUIVO, o arquivo dentro da coleção.\n"
+    "Lê da entrada padrão uma linha por filme: CHAVE<TAB>ARQUIVO, o arquivo dentro da coleção\n"
+    "(um caminho relativo parte da pasta da coleção).\n"
     "Salva em --pictures as miniaturas CHAVE-1.png (o primeiro quadro mostrado) e CHAVE-2.png\n"
     "(alguns segundos depois) e escreve na saída padrão uma linha JSON por filme, quando ele\n"
     "termina: key, file, outcome (played, failed, crashed, timeout), drew, changed, first,\n"
-    "later, messages (o que o motor escreveu), loads (path e kind: missing, refused, blocked), ms.\n"
+    "later, messages (avisos e erros do motor: level warning ou error, text), loads (path e\n"
+    "kind: missing, refused, blocked), ms, player (o número do filme na sua página: uma página\n"
+    "toca um filme depois do outro).\n"
     "\n"
     "  -h, --help             mostra esta ajuda e termina\n"
     "      --version          mostra a versão e termina\n"
@@ -121,7 +124,7 @@ int main(int argc, char* argv[]) {
         const QString line = QString::fromUtf8(input.readLine()).trimmed();
         const qsizetype tab = line.indexOf(u'\t');
         if (tab > 0)
-            list.push_back({line.left(tab), line.mid(tab + 1)});
+            list.push_back({line.left(tab), QDir(root).absoluteFilePath(line.mid(tab + 1))});
     }
 
     int status = 0;

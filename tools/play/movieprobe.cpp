@@ -5,6 +5,7 @@
 #include "movie/moviefileserver.h"
 #include "movie/movietraits.h"
 #include "movie/rufflestage.h"
+#include "movie/stagechannel.h"
 
 #include <QFile>
 #include <QJsonObject>
@@ -28,14 +29,18 @@ namespace {
 // The size the movie is played at: the old plug-in's usual stage, which the pictures keep.
 constexpr int PlayerWidth = 640;
 constexpr int PlayerHeight = 480;
-constexpr int PlayerId = 1;
 // The messages kept of one movie: a movie that warns on every frame says it once anyway.
 constexpr int MaxMessages = 20;
 // How long, after the page says the movie is shown, a picture of one colour is taken again.
 constexpr int FirstPictureMs = 1000;
 constexpr int FirstPictureRetryMs = 100;
 
+static_assert(int(ConsoleLevel::Info) == int(QWebEnginePage::InfoMessageLevel) &&
+              int(ConsoleLevel::Warning) == int(QWebEnginePage::WarningMessageLevel) &&
+              int(ConsoleLevel::Error) == int(QWebEnginePage::ErrorMessageLevel));
+
 const QString LoadNote = QStringLiteral("lancador-play:load ");
+const QString PlayerNote = QStringLiteral("lancador-play:player ");
 
 // The page reaches the launcher's server and nothing else, as the launcher's pages do; the
 // probe hears of every request turned away.
@@ -61,36 +66,26 @@ QString scriptOfResource(const QString& name) {
 
 } // namespace
 
-// The web channel object "stage" that the stage page's script talks to: the same orders and
-// reports as the launcher's windows have (see stage.js), of which a probe uses a few.
-class ProbeBridge final : public QObject {
+// The probe's end of the stage page's channel: of the page's reports it takes the page coming
+// up, and a player shown or refusing its movie.
+class ProbeBridge final : public StageChannel {
     Q_OBJECT
 
 public:
-    using QObject::QObject;
+    using StageChannel::StageChannel;
+
+    void ready() override { emit pageReady(); }
+    void warmed() override {}
+    void entered(int) override {}
+    void command(int, const QString&, const QString&) override {}
+    void failed(int id, const QString&) override { emit playerFailed(id); }
+    void shown(int id, const QString&) override { emit playerShown(id); }
+    void answered(int, const QVariantMap&) override {}
 
 signals:
-    void place(int id, int x, int y, int width, int height, bool visible);
-    void load(int id, const QJsonObject& options);
-    void unload(int id);
-    void remove(int id);
-    void focus(int id);
-    void type(const QString& text);
-    void query(int request, int id);
-    void warm(int players);
-
     void pageReady();
-    void playerFailed();
-    void playerShown();
-
-public slots:
-    void ready() { emit pageReady(); }
-    void warmed() {}
-    void entered(int) {}
-    void command(int, const QString&, const QString&) {}
-    void failed(int, const QString&) { emit playerFailed(); }
-    void shown(int, const QString&) { emit playerShown(); }
-    void answered(int, const QVariantMap&) {}
+    void playerFailed(int id);
+    void playerShown(int id);
 };
 
 // The stage page as a probe loads it: its console goes to the probe, it stays on its page, reaches
@@ -117,12 +112,23 @@ public:
         scripts().insert(probeScript);
 
         auto* channel = new QWebChannel(this);
-        channel->registerObject(QStringLiteral("stage"), m_bridge);
+        channel->registerObject(StageChannel::name(), m_bridge);
         setWebChannel(channel);
     }
 
     ProbeBridge* bridge() const { return m_bridge; }
-    void loadHome() { load(m_home); }
+    void loadHome() {
+        m_up = false;
+        m_players = 0;
+        load(m_home);
+    }
+    // Whether the page is up, its engine loaded: the next movie is one more player in it.
+    bool isUp() const { return m_up; }
+    void setUp() { m_up = true; }
+    // The number of the next player in this load of the page, as probe.js counts them (its id
+    // on the stage too); the previous one's, 0 for none.
+    int nextPlayer() { return ++m_players; }
+    int lastPlayer() const { return m_players; }
 
 signals:
     void consoleMessage(int level, const QString& message);
@@ -139,6 +145,8 @@ protected:
 private:
     QUrl m_home;
     ProbeBridge* m_bridge;
+    bool m_up = false;
+    int m_players = 0;
 };
 
 MovieProbe::MovieProbe(QWebEngineProfile* profile, const MovieFileServer& server, QString localFile, Timing timing,
@@ -168,31 +176,16 @@ MovieProbe::MovieProbe(QWebEngineProfile* profile, const MovieFileServer& server
         if (!ok)
             finish(ProbeResult::Outcome::Failed);
     });
-    connect(bridge, &ProbeBridge::pageReady, this, [this, bridge] {
-        // Whatever a reused page's previous movie still said came before this: from now on the
-        // page's reports are this movie's.
-        m_pageUp = true;
-        emit bridge->place(PlayerId, 0, 0, PlayerWidth, PlayerHeight, true);
-        PlayerSettings settings;
-        // The engine's warnings too: features it does not have, files it could not load.
-        settings.logLevel = QStringLiteral("warn");
-        const QUrl url = m_server.fileUrl(m_localFile);
-        if (url.isEmpty()) {
-            finish(ProbeResult::Outcome::Failed);
-            return;
-        }
-        QJsonObject options = playerLoadOptions(m_server, url, movieTraitsOfFile(m_localFile), settings);
-        // The engine would cut a script that runs too long and go on; a script still running at
-        // the probe's limit is a movie that hangs, which the limit finds first.
-        options[u"maxExecutionDuration"] = m_timing.limitMs / 1000 + 10;
-        emit bridge->load(PlayerId, options);
+    connect(bridge, &ProbeBridge::pageReady, this, [this] {
+        m_page->setUp();
+        playMovie();
     });
-    connect(bridge, &ProbeBridge::playerShown, this, [this] {
-        if (m_pageUp)
+    connect(bridge, &ProbeBridge::playerShown, this, [this](int id) {
+        if (id == m_player)
             shown();
     });
-    connect(bridge, &ProbeBridge::playerFailed, this, [this] {
-        if (!m_pageUp)
+    connect(bridge, &ProbeBridge::playerFailed, this, [this](int id) {
+        if (id != m_player)
             return;
         // The engine's last words come on the console right after.
         QTimer::singleShot(300, this, [this] { finish(ProbeResult::Outcome::Failed); });
@@ -216,7 +209,33 @@ void MovieProbe::start() {
     m_limit.start(m_timing.limitMs);
     // Shown on the off-screen surface: a page that is not shown would get no frames to play in.
     m_view->show();
-    m_page->loadHome();
+    if (m_page->isUp())
+        playMovie();
+    else
+        m_page->loadHome();
+}
+
+// The movie is one more player in the page, the previous movie's player gone first, as a window
+// of the launcher changes its movies: the page and the player's engine in it are not made again.
+void MovieProbe::playMovie() {
+    ProbeBridge* bridge = m_page->bridge();
+    if (const int previous = m_page->lastPlayer())
+        emit bridge->remove(previous);
+    m_player = m_page->nextPlayer();
+    const QUrl url = m_server.fileUrl(m_localFile);
+    if (url.isEmpty()) {
+        finish(ProbeResult::Outcome::Failed);
+        return;
+    }
+    emit bridge->place(m_player, 0, 0, PlayerWidth, PlayerHeight, true);
+    PlayerSettings settings;
+    // The engine's warnings too: features it does not have, files it could not load.
+    settings.logLevel = QStringLiteral("warn");
+    QJsonObject options = playerLoadOptions(m_server, url, movieTraitsOfFile(m_localFile), settings);
+    // The engine would cut a script that runs too long and go on; a script still running at the
+    // probe's limit is a movie that hangs, which the limit finds first.
+    options[u"maxExecutionDuration"] = m_timing.limitMs / 1000 + 10;
+    emit bridge->load(m_player, options);
 }
 
 void MovieProbe::shown() {
@@ -260,14 +279,19 @@ void MovieProbe::takePicture(QImage ProbeResult::*slot, std::function<void()> th
 }
 
 void MovieProbe::noteConsole(int level, const QString& message) {
-    if (!m_pageUp)
+    // The page's console says when each player came in, in order with what the players say:
+    // what comes before this movie's player was a previous movie's.
+    if (message.startsWith(PlayerNote)) {
+        m_heard = m_player > 0 && QStringView(message).mid(PlayerNote.size()).toInt() == m_player;
         return;
+    }
     if (message.startsWith(LoadNote)) {
-        // "<status or blocked> <url>"
-        const QString rest = message.mid(LoadNote.size());
-        const qsizetype space = rest.indexOf(QLatin1Char(' '));
-        const QString kind = rest.left(space);
-        const QUrl url(rest.mid(space + 1));
+        // "<player> <status or blocked> <url>"
+        const QStringList parts = message.mid(LoadNote.size()).split(QLatin1Char(' '));
+        if (parts.size() < 3 || parts[0].toInt() != m_player)
+            return;
+        const QString& kind = parts[1];
+        const QUrl url(parts.mid(2).join(QLatin1Char(' ')));
         ProbeResult::Load load;
         const QString files = m_server.urlPrefix() + QStringLiteral("files/");
         const QString address = url.toString(QUrl::FullyEncoded);
@@ -285,11 +309,12 @@ void MovieProbe::noteConsole(int level, const QString& message) {
         }
         return;
     }
-    if (level < int(QWebEnginePage::WarningMessageLevel))
+    if (!m_heard)
         return;
-    const QString text = message.simplified();
-    if (!m_result.messages.contains(text) && m_result.messages.size() < MaxMessages)
-        m_result.messages.append(text);
+    std::optional<EngineMessage> said = engineMessage(ConsoleLevel(level), message);
+    if (said && m_result.messages.size() < MaxMessages &&
+        std::find(m_result.messages.cbegin(), m_result.messages.cend(), *said) == m_result.messages.cend())
+        m_result.messages.push_back(std::move(*said));
 }
 
 void MovieProbe::finish(ProbeResult::Outcome outcome) {
@@ -298,14 +323,17 @@ void MovieProbe::finish(ProbeResult::Outcome outcome) {
     m_done = true;
     m_limit.stop();
     m_result.outcome = outcome;
+    m_result.player = m_player;
     m_result.milliseconds = m_clock.elapsed();
     if (m_page) {
         m_page->disconnect(this);
         m_page->bridge()->disconnect(this);
     }
-    // A page whose renderer hangs or died goes, and its renderer with it: once out of the page's
-    // own signal, which may have brought us here. Any other may serve the next movie.
-    if (outcome == ProbeResult::Outcome::TimedOut || outcome == ProbeResult::Outcome::Crashed || !m_page)
+    // Only a page whose movie played serves the next one: one whose renderer hangs or died goes,
+    // and one whose player refused its movie or stopped with a panic may have an engine no
+    // longer sound. It goes with its renderer, once out of the page's own signal, which may
+    // have brought us here.
+    if (outcome != ProbeResult::Outcome::Played || !m_page)
         m_view.release()->deleteLater();
     emit finished(m_result);
 }

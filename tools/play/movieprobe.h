@@ -8,6 +8,8 @@
 #include <QStringList>
 #include <QTimer>
 
+#include "enginemessage.h"
+
 #include <functional>
 #include <memory>
 #include <vector>
@@ -38,9 +40,10 @@ struct ProbeResult {
     Outcome outcome = Outcome::TimedOut;
     QImage first;         // as soon as the movie was shown
     QImage later;         // after the seconds it was played for
-    QStringList messages; // what the engine wrote on the console (warnings and errors), each once
+    std::vector<EngineMessage> messages; // the engine's warnings and errors, each once
     std::vector<Load> loads;
     qint64 milliseconds = 0; // from the page's start to the result
+    int player = 0;          // the how-manieth movie of its page this was
 };
 
 // Plays one movie in a page of its own (a fresh load of the launcher's stage page), with the
@@ -48,8 +51,8 @@ struct ProbeResult {
 // `playMs` later. The page lives in a view on the program's off-screen surface, with a renderer
 // that plays no other movie meanwhile, so a movie that hangs or kills it costs only itself:
 // whatever has not come in `limitMs` is a time-out, and the view and its renderer go. A view a
-// finished probe hands back (takeView) may serve the next movie: its renderer has the player's
-// engine compiled already.
+// probe whose movie played hands back (takeView) serves the next movie: its page, the player's
+// engine loaded, takes it as a new player in place of the previous one.
 class MovieProbe final : public QObject {
     Q_OBJECT
 
@@ -64,7 +67,7 @@ public:
                std::unique_ptr<QWebEngineView> view, QObject* parent = nullptr);
     ~MovieProbe() override;
 
-    // Once finished: the view, when its renderer is sound; null otherwise.
+    // Once finished: the view, when its movie played; null otherwise.
     std::unique_ptr<QWebEngineView> takeView();
 
     void start();
@@ -77,7 +80,7 @@ signals:
     void finished(const lancador::ProbeResult& result);
 
 private:
-    void pageUp();
+    void playMovie();
     void shown();
     void takeFirstPicture();
     void takePicture(QImage ProbeResult::*slot, std::function<void()> then);
@@ -93,8 +96,9 @@ private:
     QElapsedTimer m_clock;
     QElapsedTimer m_shownAt;
     ProbeResult m_result;
+    int m_player = 0;      // this movie's player in the page: its id and its number in probe.js's notes
+    bool m_heard = false;  // the page's console speaks of this movie's player now
     bool m_done = false;
-    bool m_pageUp = false; // the page loaded for this movie is up
     bool m_shown = false;
 };
 

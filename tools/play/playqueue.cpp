@@ -128,6 +128,12 @@ QString PlayQueue::save(const QImage& picture, const QString& name) const {
 
 QByteArray PlayQueue::resultLine(const PlayJob& job, const ProbeResult& result, const QString& firstPicture,
                                  const QString& laterPicture) {
+    QJsonArray messages;
+    for (const EngineMessage& message : result.messages)
+        messages.append(QJsonObject{
+            {QStringLiteral("level"),
+             message.level == EngineMessage::Level::Error ? QStringLiteral("error") : QStringLiteral("warning")},
+            {QStringLiteral("text"), message.text}});
     QJsonArray loads;
     for (const ProbeResult::Load& load : result.loads)
         loads.append(
@@ -142,9 +148,10 @@ QByteArray PlayQueue::resultLine(const PlayJob& job, const ProbeResult& result, 
          !result.first.isNull() && !result.later.isNull() && picturesDiffer(result.first, result.later)},
         {QStringLiteral("first"), firstPicture},
         {QStringLiteral("later"), laterPicture},
-        {QStringLiteral("messages"), QJsonArray::fromStringList(result.messages)},
+        {QStringLiteral("messages"), messages},
         {QStringLiteral("loads"), loads},
         {QStringLiteral("ms"), result.milliseconds},
+        {QStringLiteral("player"), result.player},
     };
     return QJsonDocument(line).toJson(QJsonDocument::Compact) + '\n';
 }

@@ -1,23 +1,39 @@
 // What lancador-play adds to the stage page, before the page's own scripts run: every file the
 // player asks for that does not come (missing, refused by the launcher's file server, or at an
 // address outside it) is noted on the console, where the program reads it, and the player's
-// picture can be taken as a PNG.
+// picture can be taken as a PNG. Each player that comes into the page is noted on the console
+// too, numbered from 1, before anything it says: the page plays one movie after another, and the
+// program tells one movie's messages from the previous one's by these notes.
 "use strict";
 
 (function () {
+    // The players that came into the page so far: the last is the one playing.
+    let players = 0;
+    const nativeAppendChild = Node.prototype.appendChild;
+    Node.prototype.appendChild = function (child) {
+        if (child && child.nodeName === "RUFFLE-PLAYER") {
+            players += 1;
+            console.info("lancador-play:player " + players);
+        }
+        return nativeAppendChild.call(this, child);
+    };
+
+    // A file that does not come is noted with the player that asked for it, which may be gone by
+    // the time the answer comes.
     const nativeFetch = window.fetch.bind(window);
-    const note = (kind, url) => console.info("lancador-play:load " + kind + " " + url);
     window.fetch = (input, init) => {
         const url = typeof input === "string" ? input : input && input.url ? input.url : String(input);
+        const note = (kind) => console.info("lancador-play:load " + asker + " " + kind + " " + url);
+        const asker = players;
         return nativeFetch(input, init).then(
             (response) => {
                 if (!response.ok) {
-                    note(response.status, url);
+                    note(response.status);
                 }
                 return response;
             },
             (error) => {
-                note("blocked", url);
+                note("blocked");
                 throw error;
             },
         );

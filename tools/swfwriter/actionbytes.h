@@ -36,6 +36,7 @@ private:
 
 // Action codes used with ActionBytes::action.
 enum : std::uint8_t {
+    ActionCodePop = 0x17,
     ActionCodeGetVariable = 0x1C,
     ActionCodeCallFunction = 0x3D,
     ActionCodeNewObject = 0x40,

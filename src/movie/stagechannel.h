@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QObject>
+#include <QString>
+#include <QVariantMap>
+
+namespace lancador {
+
+// The object the stage page's script (stage.js) talks to over the web channel: the orders the
+// program gives the page are its signals, the reports the page sends back its slots. The
+// launcher's windows and lancador-play take the reports each their own way; the page's names
+// are kept here once, so that neither can drift from the page.
+class StageChannel : public QObject {
+    Q_OBJECT
+
+public:
+    using QObject::QObject;
+
+    // The name the page looks the object up by.
+    static QString name() { return QStringLiteral("stage"); }
+
+signals:
+    // Orders for the page (window.lancadorStage in stage.js).
+    void place(int id, int x, int y, int width, int height, bool visible);
+    void load(int id, const QJsonObject& options);
+    void unload(int id);
+    void remove(int id);
+    void focus(int id);
+    void type(const QString& text);
+    void query(int request, int id);
+    void warm(int players);
+
+public slots:
+    // Reports from the page.
+    virtual void ready() = 0;
+    virtual void warmed() = 0;
+    virtual void entered(int id) = 0;
+    virtual void command(int id, const QString& command, const QString& args) = 0;
+    virtual void failed(int id, const QString& url) = 0;
+    virtual void shown(int id, const QString& url) = 0;
+    virtual void answered(int request, const QVariantMap& state) = 0;
+};
+
+} // namespace lancador
