@@ -39,7 +39,8 @@ const char* const Usage =
     "      --version          mostra a versão e termina\n"
     "      --collection PASTA a pasta da coleção, a única de onde os filmes leem arquivos\n"
     "      --pictures PASTA   onde salvar as miniaturas (deve existir)\n"
-    "      --jobs N           quantos filmes tocam ao mesmo tempo (padrão: um por processador)\n"
+    "      --jobs N           quantos filmes começam juntos (padrão: um por processador);\n"
+    "                         até o triplo toca junto, pois tocar é quase só esperar\n"
     "      --seconds N        por quantos segundos cada filme toca (padrão: 3)\n"
     "      --limit N          quanto tempo um filme tem, ao todo, antes de ser dado por travado\n"
     "                         (padrão: os segundos de tocar mais 20)\n";

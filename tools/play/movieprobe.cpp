@@ -210,7 +210,7 @@ void MovieProbe::start() {
     // Shown on the off-screen surface: a page that is not shown would get no frames to play in.
     m_view->show();
     if (m_page->isUp())
-        playMovie();
+        QMetaObject::invokeMethod(this, &MovieProbe::playMovie, Qt::QueuedConnection);
     else
         m_page->loadHome();
 }
@@ -218,6 +218,8 @@ void MovieProbe::start() {
 // The movie is one more player in the page, the previous movie's player gone first, as a window
 // of the launcher changes its movies: the page and the player's engine in it are not made again.
 void MovieProbe::playMovie() {
+    if (m_done || !m_page)
+        return;
     ProbeBridge* bridge = m_page->bridge();
     if (const int previous = m_page->lastPlayer())
         emit bridge->remove(previous);

@@ -66,7 +66,7 @@ void PlayQueue::run(std::deque<PlayJob> jobs) {
 }
 
 void PlayQueue::startWhatFits() {
-    while (m_starting < m_jobs && m_open < 2 * m_jobs && !m_waiting.empty()) {
+    while (m_starting < m_jobs && m_open < PagesPerJob * m_jobs && !m_waiting.empty()) {
         const PlayJob job = m_waiting.front();
         m_waiting.pop_front();
         ++m_open;

@@ -23,11 +23,13 @@ struct PlayJob {
     QString localFile;
 };
 
-// Plays movies in probes of their own, starting `jobs` at a time: a movie's start (its page, its
-// renderer, the player's engine) is what takes the processors, and a movie that is shown only waits
-// for its later picture, so the next one starts beside it; at most twice `jobs` pages are open. It
-// saves each one's two pictures as thumbnails in `pictureDir` ("<key>-1.png", "<key>-2.png") and writes one line
-// of JSON per movie on the standard output as it ends (see resultLine). Ends with allPlayed().
+// Plays movies in probes of their own, starting `jobs` at a time: a movie's start (the player
+// taking it, and for a page's first movie the page, its renderer and the player's engine) is what
+// takes the processors, and a movie that is shown only waits for its later picture, so the next
+// one starts beside it; at most three times `jobs` pages are open. A page whose movie played takes
+// the next one. It saves each one's two pictures as thumbnails in `pictureDir` ("<key>-1.png",
+// "<key>-2.png") and writes one line of JSON per movie on the standard output as it ends (see
+// resultLine). Ends with allPlayed().
 class PlayQueue final : public QObject {
     Q_OBJECT
 
@@ -48,9 +50,11 @@ signals:
 private:
     void startWhatFits();
     void done(const PlayJob& job, const ProbeResult& result);
-    // How many movies one renderer plays before a fresh one takes over, so that what a movie
-    // leaves behind in the renderer's memory does not pile up.
+    // How many movies one page (and its renderer) plays before a fresh one takes over, so that what
+    // a movie leaves behind in the renderer's memory does not pile up.
     static constexpr int MoviesPerRenderer = 20;
+    // Pages open for each movie starting at a time: most of a movie's time is waiting.
+    static constexpr int PagesPerJob = 3;
     QString save(const QImage& picture, const QString& name) const;
 
     QWebEngineProfile* m_profile;
@@ -59,7 +63,7 @@ private:
     int m_jobs;
     MovieProbe::Timing m_timing;
     std::deque<PlayJob> m_waiting;
-    // Views whose renderer played a movie well, for the next ones, with how many each has played.
+    // Views whose page played a movie well, for the next ones, with how many each has played.
     std::vector<std::pair<std::unique_ptr<QWebEngineView>, int>> m_idle;
     int m_open = 0;     // probes with a page
     int m_starting = 0; // of which not yet waiting for their later picture
