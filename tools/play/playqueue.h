@@ -52,7 +52,7 @@ private:
     void done(const PlayJob& job, const ProbeResult& result);
     // How many movies one page (and its renderer) plays before a fresh one takes over, so that what
     // a movie leaves behind in the renderer's memory does not pile up.
-    static constexpr int MoviesPerRenderer = 20;
+    static constexpr int MoviesPerRenderer = 10;
     // Pages open for each movie starting at a time: most of a movie's time is waiting.
     static constexpr int PagesPerJob = 3;
     QString save(const QImage& picture, const QString& name) const;
