@@ -181,7 +181,10 @@ private:
                                 row("8", "4A", "Geografia", "Fora", "\\a\\fora.swf") +
                                 row("9", "5A", "Ingl\xEAs", "Ausente", "\\a\\ausente.swf") +
                                 row("10", "5A", "Ingl\xEAs", "Aviso", "\\a\\aviso.swf") +
-                                row("11", "5A", "Ingl\xEAs", "C\xF3" "digo", "\\a\\codigo.swf");
+                                row("11", "5A", "Ingl\xEAs",
+                                    "C\xF3"
+                                    "digo",
+                                    "\\a\\codigo.swf");
         writeFile(root + QStringLiteral("/config/dorvi.xml"), dataPacket(catalogueFields(), rows));
 
         before = filesBelow(root);
@@ -210,9 +213,9 @@ TEST(CheckPlayTest, EachMovieGetsItsBadge) {
     const PlayRun& run = PlayRun::instance();
     ASSERT_EQ(run.exitCode, 1) << run.text.toStdString();
     const Case cases[] = {
-        {"1", "toca"},        {"2", "toca"},          {"3", "toca"},        {"4", "em branco"},
-        {"5", "em branco"},   {"6", "erro do motor"}, {"7", "falta parte"}, {"8", "endereço bloqueado"},
-        {"9", "falta parte"}, {"10", "toca"},       {"11", "erro do motor"},
+        {"1", "toca"},        {"2", "toca"},          {"3", "toca"},           {"4", "em branco"},
+        {"5", "em branco"},   {"6", "erro do motor"}, {"7", "falta parte"},    {"8", "endereço bloqueado"},
+        {"9", "falta parte"}, {"10", "toca"},         {"11", "erro do motor"},
     };
     for (const Case& c : cases) {
         const auto found = run.listed.find(QString::fromLatin1(c.code));
@@ -254,7 +257,8 @@ TEST(PlayOneAfterAnotherTest, EachMovieKeepsWhatItDid) {
     const QString pictures = dir.path() + QStringLiteral("/imagens");
     ASSERT_TRUE(QDir().mkpath(pictures));
     writeFile(root + QStringLiteral("/caixa.swf"), boxMovie());
-    writeFile(root + QStringLiteral("/carrega.swf"), swf::loaderMovie(QStringLiteral("partes/falta.swf"), 200, 150));
+    writeFile(root + QStringLiteral("/carrega.swf"),
+              swf::loaderMovie(QStringLiteral("partes/falta.swf"), 200, 150));
     writeFile(root + QStringLiteral("/fora.swf"),
               swf::loaderMovie(QStringLiteral("http://example.com/fora.swf"), 200, 150));
     writeFile(root + QStringLiteral("/aviso.swf"), unsupportedCallMovie());
@@ -282,8 +286,8 @@ TEST(PlayOneAfterAnotherTest, EachMovieKeepsWhatItDid) {
 
     QProcess play;
     play.start(QStringLiteral(LANCADOR_PLAY_PROGRAM),
-               {QStringLiteral("--collection"), root, QStringLiteral("--pictures"), pictures, QStringLiteral("--jobs"),
-                QStringLiteral("1"), QStringLiteral("--seconds"), QStringLiteral("1")});
+               {QStringLiteral("--collection"), root, QStringLiteral("--pictures"), pictures,
+                QStringLiteral("--jobs"), QStringLiteral("1"), QStringLiteral("--seconds"), QStringLiteral("1")});
     ASSERT_TRUE(play.waitForStarted());
     play.write(list);
     play.closeWriteChannel();
@@ -300,8 +304,9 @@ TEST(PlayOneAfterAnotherTest, EachMovieKeepsWhatItDid) {
     int laterInTheirPage = 0;
     for (std::size_t i = 0; i < std::size(movies); ++i) {
         const QJsonObject& result = results[QStringLiteral("k%1").arg(i)];
-        const std::string what = QStringLiteral("k%1 %2: ").arg(i).arg(QString::fromLatin1(movies[i].file)).toStdString() +
-                                 QJsonDocument(result).toJson(QJsonDocument::Compact).toStdString();
+        const std::string what =
+            QStringLiteral("k%1 %2: ").arg(i).arg(QString::fromLatin1(movies[i].file)).toStdString() +
+            QJsonDocument(result).toJson(QJsonDocument::Compact).toStdString();
         EXPECT_EQ(result.value(QStringLiteral("outcome")).toString(), QStringLiteral("played")) << what;
         EXPECT_TRUE(result.value(QStringLiteral("drew")).toBool()) << what;
         QStringList loads;
@@ -311,7 +316,8 @@ TEST(PlayOneAfterAnotherTest, EachMovieKeepsWhatItDid) {
         if (movies[i].messages) {
             QStringList messages;
             for (const QJsonValue& message : result.value(QStringLiteral("messages")).toArray())
-                messages << message[QStringLiteral("level")].toString() + u':' + message[QStringLiteral("text")].toString();
+                messages << message[QStringLiteral("level")].toString() + u':' +
+                                message[QStringLiteral("text")].toString();
             const QString expected = QString::fromLatin1(movies[i].messages);
             if (expected.isEmpty())
                 EXPECT_TRUE(messages.isEmpty()) << what;

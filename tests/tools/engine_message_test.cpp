@@ -26,7 +26,8 @@ TEST(EngineMessageTest, TakesTheEnginesWarningsAndErrorsOnly) {
          "#444 color: gray; font-style: italic color: inherit",
          true, Level::Warning, "Encountered stub: AVM1 System.showSettings()"},
         {"the engine's error", ConsoleLevel::Info,
-         "%cERROR%c core/src/avm1/activation.rs:2438%c Unknown AVM1 opcode: Unknown { opcode: 2, data: [] } color: "
+         "%cERROR%c core/src/avm1/activation.rs:2438%c Unknown AVM1 opcode: Unknown { opcode: 2, data: [] } "
+         "color: "
          "red; background: #444 color: gray; font-style: italic color: inherit",
          true, Level::Error, "Unknown AVM1 opcode: Unknown { opcode: 2, data: [] }"},
         {"a message over lines, without styles", ConsoleLevel::Info,
@@ -37,7 +38,8 @@ TEST(EngineMessageTest, TakesTheEnginesWarningsAndErrorsOnly) {
          "#444 color: gray; font-style: italic color: inherit",
          false, Level::Warning, ""},
         {"the engine's greeting", ConsoleLevel::Info,
-         "%cNew Ruffle instance created (Version: 0.6.0 | Used renderer: canvas) background: #37528C; color: #FFAD33",
+         "%cNew Ruffle instance created (Version: 0.6.0 | Used renderer: canvas) background: #37528C; color: "
+         "#FFAD33",
          false, Level::Warning, ""},
         {"a plain note", ConsoleLevel::Info, "Loading SWF file http://127.0.0.1:1/x/files/a.swf", false,
          Level::Warning, ""},

@@ -116,8 +116,8 @@ MoviePlay playOfLine(const QJsonObject& line) {
     play.firstPicture = line.value(QStringLiteral("first")).toString();
     play.laterPicture = line.value(QStringLiteral("later")).toString();
     for (const QJsonValue& message : line.value(QStringLiteral("messages")).toArray())
-        play.messages.push_back({message[QStringLiteral("text")].toString(),
-                                 message[QStringLiteral("level")].toString() == u"error"});
+        play.messages.push_back(
+            {message[QStringLiteral("text")].toString(), message[QStringLiteral("level")].toString() == u"error"});
     for (const QJsonValue& load : line.value(QStringLiteral("loads")).toArray())
         play.loads.push_back({load[QStringLiteral("path")].toString(), load[QStringLiteral("kind")].toString()});
     play.milliseconds = line.value(QStringLiteral("ms")).toInteger();

@@ -27,8 +27,8 @@ std::optional<EngineMessage> engineMessage(ConsoleLevel level, const QString& li
     const QString text = line.simplified();
     if (text.isEmpty())
         return std::nullopt;
-    return EngineMessage{level == ConsoleLevel::Error ? EngineMessage::Level::Error : EngineMessage::Level::Warning,
-                         text};
+    return EngineMessage{
+        level == ConsoleLevel::Error ? EngineMessage::Level::Error : EngineMessage::Level::Warning, text};
 }
 
 } // namespace lancador

@@ -38,8 +38,8 @@ struct ProbeResult {
     };
 
     Outcome outcome = Outcome::TimedOut;
-    QImage first;         // as soon as the movie was shown
-    QImage later;         // after the seconds it was played for
+    QImage first;                        // as soon as the movie was shown
+    QImage later;                        // after the seconds it was played for
     std::vector<EngineMessage> messages; // the engine's warnings and errors, each once
     std::vector<Load> loads;
     qint64 milliseconds = 0; // from the page's start to the result
@@ -96,8 +96,8 @@ private:
     QElapsedTimer m_clock;
     QElapsedTimer m_shownAt;
     ProbeResult m_result;
-    int m_player = 0;      // this movie's player in the page: its id and its number in probe.js's notes
-    bool m_heard = false;  // the page's console speaks of this movie's player now
+    int m_player = 0;     // this movie's player in the page: its id and its number in probe.js's notes
+    bool m_heard = false; // the page's console speaks of this movie's player now
     bool m_done = false;
     bool m_shown = false;
 };

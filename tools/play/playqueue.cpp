@@ -130,10 +130,10 @@ QByteArray PlayQueue::resultLine(const PlayJob& job, const ProbeResult& result, 
                                  const QString& laterPicture) {
     QJsonArray messages;
     for (const EngineMessage& message : result.messages)
-        messages.append(QJsonObject{
-            {QStringLiteral("level"),
-             message.level == EngineMessage::Level::Error ? QStringLiteral("error") : QStringLiteral("warning")},
-            {QStringLiteral("text"), message.text}});
+        messages.append(QJsonObject{{QStringLiteral("level"), message.level == EngineMessage::Level::Error
+                                                                  ? QStringLiteral("error")
+                                                                  : QStringLiteral("warning")},
+                                    {QStringLiteral("text"), message.text}});
     QJsonArray loads;
     for (const ProbeResult::Load& load : result.loads)
         loads.append(
