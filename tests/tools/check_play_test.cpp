@@ -29,15 +29,24 @@ using lancador::testing::catalogueFields;
 using lancador::testing::dataPacket;
 using lancador::testing::writeFile;
 
-// Frame one draws a red box and stops: it plays, but does not change.
-QByteArray boxMovie() {
+// Frame one draws a box of `colour`, runs `script` (a DoAction body, when there is one) and stops
+// unless the script never ends.
+QByteArray boxMovie(QColor colour, const QByteArray& script = {}, bool stops = true) {
     swf::Writer movie(200, 150);
     swf::Shape box;
-    box.addRect(QRectF(20, 20, 160, 110), box.addSolidFill(QColor(0xd0, 0x30, 0x30)));
+    box.addRect(QRectF(20, 20, 160, 110), box.addSolidFill(colour));
     movie.placeObject(movie.defineShape(box), 1);
-    movie.doAction(swf::Actions().stop());
+    if (!script.isEmpty())
+        movie.writeTag(swf::TagDoAction, script);
+    if (stops)
+        movie.doAction(swf::Actions().stop());
     movie.showFrame();
     return movie.finish();
+}
+
+// A red box that stands still: it plays, but does not change.
+QByteArray boxMovie() {
+    return boxMovie(QColor(0xd0, 0x30, 0x30));
 }
 
 // A white stage and nothing on it, on every frame.
@@ -64,47 +73,26 @@ QByteArray emptyFrameMovie() {
 
 // Frame one's script jumps to itself for ever: the frame never ends.
 QByteArray endlessFrameMovie() {
-    swf::Writer movie(200, 150);
-    swf::Shape box;
-    box.addRect(QRectF(20, 20, 160, 110), box.addSolidFill(Qt::green));
-    movie.placeObject(movie.defineShape(box), 1);
     const QByteArray toItself("\xfb\xff", 2); // -5: back over the jump's own five bytes
-    movie.writeTag(swf::TagDoAction, swf::ActionBytes().action(swf::ActionCodeJump, toItself).doActionBody());
-    movie.showFrame();
-    return movie.finish();
+    return boxMovie(Qt::green, swf::ActionBytes().action(swf::ActionCodeJump, toItself).doActionBody(), false);
 }
 
 // Draws a box, then its script does what the engine reads but leaves undone: it says so on the
-// console and plays on.
+// console and plays on. System.showSettings(): the settings panel, which the engine does not have.
 QByteArray unsupportedCallMovie() {
-    swf::Writer movie(200, 150);
-    swf::Shape box;
-    box.addRect(QRectF(20, 20, 160, 110), box.addSolidFill(QColor(0x80, 0x40, 0xa0)));
-    movie.placeObject(movie.defineShape(box), 1);
-    // System.showSettings(): the settings panel, which the engine does not have.
-    movie.writeTag(swf::TagDoAction, swf::ActionBytes()
-                                         .pushInteger(0)
-                                         .pushText(QStringLiteral("System"))
-                                         .action(swf::ActionCodeGetVariable)
-                                         .pushText(QStringLiteral("showSettings"))
-                                         .action(swf::ActionCodeCallMethod)
-                                         .action(swf::ActionCodePop)
-                                         .doActionBody());
-    movie.doAction(swf::Actions().stop());
-    movie.showFrame();
-    return movie.finish();
+    return boxMovie(QColor(0x80, 0x40, 0xa0), swf::ActionBytes()
+                                                  .pushInteger(0)
+                                                  .pushText(QStringLiteral("System"))
+                                                  .action(swf::ActionCodeGetVariable)
+                                                  .pushText(QStringLiteral("showSettings"))
+                                                  .action(swf::ActionCodeCallMethod)
+                                                  .action(swf::ActionCodePop)
+                                                  .doActionBody());
 }
 
 // Draws a box, but its script holds an action the engine does not know: an error it reports.
 QByteArray unknownActionMovie() {
-    swf::Writer movie(200, 150);
-    swf::Shape box;
-    box.addRect(QRectF(20, 20, 160, 110), box.addSolidFill(QColor(0x40, 0xa0, 0xa0)));
-    movie.placeObject(movie.defineShape(box), 1);
-    movie.writeTag(swf::TagDoAction, swf::ActionBytes().action(0x02).doActionBody());
-    movie.doAction(swf::Actions().stop());
-    movie.showFrame();
-    return movie.finish();
+    return boxMovie(QColor(0x40, 0xa0, 0xa0), swf::ActionBytes().action(0x02).doActionBody());
 }
 
 QByteArray row(const char* code, const char* serie, const char* disciplina, const char* descricao,
