@@ -118,13 +118,12 @@ public:
 
     ProbeBridge* bridge() const { return m_bridge; }
     void loadHome() {
-        m_up = false;
         m_players = 0;
         load(m_home);
     }
-    // Whether the page is up, its engine loaded: the next movie is one more player in it.
-    bool isUp() const { return m_up; }
-    void setUp() { m_up = true; }
+    // Whether a movie has played in the page: it is up, the player's engine loaded, and the next
+    // movie is one more player in it.
+    bool hasPlayed() const { return m_players > 0; }
     // The number of the next player in this load of the page, as probe.js counts them (its id
     // on the stage too); the previous one's, 0 for none.
     int nextPlayer() { return ++m_players; }
@@ -145,7 +144,6 @@ protected:
 private:
     QUrl m_home;
     ProbeBridge* m_bridge;
-    bool m_up = false;
     int m_players = 0;
 };
 
@@ -176,10 +174,7 @@ MovieProbe::MovieProbe(QWebEngineProfile* profile, const MovieFileServer& server
         if (!ok)
             finish(ProbeResult::Outcome::Failed);
     });
-    connect(bridge, &ProbeBridge::pageReady, this, [this] {
-        m_page->setUp();
-        playMovie();
-    });
+    connect(bridge, &ProbeBridge::pageReady, this, &MovieProbe::playMovie);
     connect(bridge, &ProbeBridge::playerShown, this, [this](int id) {
         if (id == m_player)
             shown();
@@ -209,7 +204,7 @@ void MovieProbe::start() {
     m_limit.start(m_timing.limitMs);
     // Shown on the off-screen surface: a page that is not shown would get no frames to play in.
     m_view->show();
-    if (m_page->isUp())
+    if (m_page->hasPlayed())
         QMetaObject::invokeMethod(this, &MovieProbe::playMovie, Qt::QueuedConnection);
     else
         m_page->loadHome();

@@ -42,17 +42,17 @@ struct ProbeResult {
     QImage later;                        // after the seconds it was played for
     std::vector<EngineMessage> messages; // the engine's warnings and errors, each once
     std::vector<Load> loads;
-    qint64 milliseconds = 0; // from the page's start to the result
+    qint64 milliseconds = 0; // from the probe's start to the result
     int player = 0;          // the how-manieth movie of its page this was
 };
 
-// Plays one movie in a page of its own (a fresh load of the launcher's stage page), with the
-// launcher's file server and load options, and takes its picture when it is shown and again
-// `playMs` later. The page lives in a view on the program's off-screen surface, with a renderer
-// that plays no other movie meanwhile, so a movie that hangs or kills it costs only itself:
-// whatever has not come in `limitMs` is a time-out, and the view and its renderer go. A view a
-// probe whose movie played hands back (takeView) serves the next movie: its page, the player's
-// engine loaded, takes it as a new player in place of the previous one.
+// Plays one movie in the launcher's stage page, alone in it, with the launcher's file server and
+// load options, and takes its picture when it is shown and again `playMs` later. The page lives in
+// a view on the program's off-screen surface, with a renderer that plays no other movie meanwhile,
+// so a movie that hangs or kills it costs only itself: whatever has not come in `limitMs` is a
+// time-out, and the view and its renderer go. A view a probe whose movie played hands back
+// (takeView) serves the next movie: its page, the player's engine loaded, takes it as a new player
+// in place of the previous one.
 class MovieProbe final : public QObject {
     Q_OBJECT
 

@@ -23,8 +23,8 @@
     const nativeFetch = window.fetch.bind(window);
     window.fetch = (input, init) => {
         const url = typeof input === "string" ? input : input && input.url ? input.url : String(input);
-        const note = (kind) => console.info("lancador-play:load " + asker + " " + kind + " " + url);
         const asker = players;
+        const note = (kind) => console.info("lancador-play:load " + asker + " " + kind + " " + url);
         return nativeFetch(input, init).then(
             (response) => {
                 if (!response.ok) {
