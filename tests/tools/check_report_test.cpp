@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 using lancador::testing::catalogueFields;
@@ -133,9 +135,9 @@ TEST_F(CheckReportTest, LooksInsideTheMovies) {
     // Loads a missing part, a part written with "\" in another letter case, a part outside the
     // collection, and a part movie that itself loads a missing file.
     const QByteArray loader = movie(ActionBytes()
-                                        .constantPool({u"sons\\Vento.MP3"_qs, u"s"_qs, u"loadSound"_qs})
-                                        .pushText(u"partes/falta.swf"_qs)
-                                        .pushText(u"_level1"_qs)
+                                        .constantPool({u"sons\\Vento.MP3"_s, u"s"_s, u"loadSound"_s})
+                                        .pushText(u"partes/falta.swf"_s)
+                                        .pushText(u"_level1"_s)
                                         .getUrl2(0)
                                         .pushConstant(0)
                                         .pushInteger(1)
@@ -143,11 +145,11 @@ TEST_F(CheckReportTest, LooksInsideTheMovies) {
                                         .action(swf::ActionCodeGetVariable)
                                         .pushConstant(2)
                                         .action(swf::ActionCodeCallMethod)
-                                        .pushText(u"../../fora.xml"_qs)
-                                        .pushText(u"_level0"_qs)
+                                        .pushText(u"../../fora.xml"_s)
+                                        .pushText(u"_level0"_s)
                                         .getUrl2(0x80)
-                                        .pushText(u"partes/fase1.swf?x=1"_qs)
-                                        .pushText(u"tela"_qs)
+                                        .pushText(u"partes/fase1.swf?x=1"_s)
+                                        .pushText(u"tela"_s)
                                         .getUrl2(0x40));
     ASSERT_TRUE(writeFile(root + QStringLiteral("/atividades/carrega.swf"), loader));
     ASSERT_TRUE(writeFile(root + QStringLiteral("/atividades/sons/vento.mp3"), "ID3"));
@@ -155,11 +157,11 @@ TEST_F(CheckReportTest, LooksInsideTheMovies) {
     // the sound is there, the data file is nowhere.
     ASSERT_TRUE(writeFile(root + QStringLiteral("/atividades/partes/fase1.swf"),
                           movie(ActionBytes()
-                                    .getUrl(u"dados.txt"_qs, u"_level0"_qs)
-                                    .pushText(u"sons/vento.mp3"_qs)
-                                    .pushText(u"_level2"_qs)
+                                    .getUrl(u"dados.txt"_s, u"_level0"_s)
+                                    .pushText(u"sons/vento.mp3"_s)
+                                    .pushText(u"_level2"_s)
                                     .getUrl2(0))));
-    const QByteArray plain = movie(ActionBytes().getUrl(u"a.swf"_qs, u"_level1"_qs));
+    const QByteArray plain = movie(ActionBytes().getUrl(u"a.swf"_s, u"_level1"_s));
     ASSERT_TRUE(
         writeFile(root + QStringLiteral("/atividades/cortado.swf"), swf::compressMovie(plain, 'C').chopped(20)));
     swf::Writer as3(100, 100, 12, 9);

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 using lancador::MovieScan;
@@ -63,29 +65,29 @@ TEST(MovieLoads, FindsConstantUrlsOfEveryLoadingForm) {
     };
     const std::vector<Case> cases = {
         {"loadMovieNum with constants (GetURL to a level)",
-         ActionBytes().getUrl(u"a.swf"_qs, u"_level1"_qs),
-         {u"a.swf"_qs}},
-        {"getURL to a window opens a page", ActionBytes().getUrl(u"a.html"_qs, u"_blank"_qs), {}},
-        {"getURL into a clip", ActionBytes().getUrl(u"a.swf"_qs, u"/tela"_qs), {u"a.swf"_qs}},
-        {"FSCommand is no load", ActionBytes().getUrl(u"FSCommand:Sair"_qs, u""_qs), {}},
+         ActionBytes().getUrl(u"a.swf"_s, u"_level1"_s),
+         {u"a.swf"_s}},
+        {"getURL to a window opens a page", ActionBytes().getUrl(u"a.html"_s, u"_blank"_s), {}},
+        {"getURL into a clip", ActionBytes().getUrl(u"a.swf"_s, u"/tela"_s), {u"a.swf"_s}},
+        {"FSCommand is no load", ActionBytes().getUrl(u"FSCommand:Sair"_s, u""_s), {}},
         {"loadMovie into a clip (GetURL2, target a clip)",
-         ActionBytes().pushText(u"fase1.swf"_qs).pushText(u"tela"_qs).getUrl2(0x40),
-         {u"fase1.swf"_qs}},
+         ActionBytes().pushText(u"fase1.swf"_s).pushText(u"tela"_s).getUrl2(0x40),
+         {u"fase1.swf"_s}},
         {"loadMovieNum (GetURL2 to a level)",
-         ActionBytes().pushText(u"fase2.swf"_qs).pushText(u"_level3"_qs).getUrl2(0),
-         {u"fase2.swf"_qs}},
+         ActionBytes().pushText(u"fase2.swf"_s).pushText(u"_level3"_s).getUrl2(0),
+         {u"fase2.swf"_s}},
         {"getURL to a window (GetURL2)",
-         ActionBytes().pushText(u"http://x"_qs).pushText(u"_blank"_qs).getUrl2(0),
+         ActionBytes().pushText(u"http://x"_s).pushText(u"_blank"_s).getUrl2(0),
          {}},
         {"loadVariablesNum",
-         ActionBytes().pushText(u"dados.txt"_qs).pushText(u"_level0"_qs).getUrl2(0x80),
-         {u"dados.txt"_qs}},
+         ActionBytes().pushText(u"dados.txt"_s).pushText(u"_level0"_s).getUrl2(0x80),
+         {u"dados.txt"_s}},
         {"loadVariables into a clip, URL from the constant pool",
-         ActionBytes().constantPool({u"tela"_qs, u"dados.txt"_qs}).pushConstant(1).pushConstant(0).getUrl2(0xC0),
-         {u"dados.txt"_qs}},
+         ActionBytes().constantPool({u"tela"_s, u"dados.txt"_s}).pushConstant(1).pushConstant(0).getUrl2(0xC0),
+         {u"dados.txt"_s}},
         {"loadSound: s.loadSound(\"som.mp3\", false) with the constant pool",
          ActionBytes()
-             .constantPool({u"som.mp3"_qs, u"s"_qs, u"loadSound"_qs})
+             .constantPool({u"som.mp3"_s, u"s"_s, u"loadSound"_s})
              .action(0x96, QByteArray("\x05\x00", 2)) // false
              .pushConstant(0)
              .pushInteger(2)
@@ -93,58 +95,58 @@ TEST(MovieLoads, FindsConstantUrlsOfEveryLoadingForm) {
              .action(swf::ActionCodeGetVariable)
              .pushConstant(2)
              .action(swf::ActionCodeCallMethod),
-         {u"som.mp3"_qs}},
+         {u"som.mp3"_s}},
         {"XML.load and LoadVars.load",
          ActionBytes()
-             .pushText(u"perguntas.xml"_qs)
+             .pushText(u"perguntas.xml"_s)
              .pushInteger(1)
-             .pushText(u"x"_qs)
+             .pushText(u"x"_s)
              .action(swf::ActionCodeGetVariable)
-             .pushText(u"load"_qs)
+             .pushText(u"load"_s)
              .action(swf::ActionCodeCallMethod)
-             .pushText(u"vars.txt"_qs)
+             .pushText(u"vars.txt"_s)
              .pushInteger(1)
-             .pushText(u"v"_qs)
+             .pushText(u"v"_s)
              .action(swf::ActionCodeGetVariable)
-             .pushText(u"load"_qs)
+             .pushText(u"load"_s)
              .action(swf::ActionCodeCallMethod),
-         {u"perguntas.xml"_qs, u"vars.txt"_qs}},
+         {u"perguntas.xml"_s, u"vars.txt"_s}},
         {"MovieClipLoader.loadClip(url, target): the URL is the first argument",
          ActionBytes()
-             .pushText(u"alvo"_qs)
+             .pushText(u"alvo"_s)
              .action(swf::ActionCodeGetVariable)
-             .pushText(u"parte.swf"_qs)
+             .pushText(u"parte.swf"_s)
              .pushInteger(2)
-             .pushText(u"mcl"_qs)
+             .pushText(u"mcl"_s)
              .action(swf::ActionCodeGetVariable)
-             .pushText(u"loadClip"_qs)
+             .pushText(u"loadClip"_s)
              .action(swf::ActionCodeCallMethod),
-         {u"parte.swf"_qs}},
+         {u"parte.swf"_s}},
         {"loadMovieNum called as a function",
          ActionBytes()
              .pushInteger(1)
-             .pushText(u"b.swf"_qs)
+             .pushText(u"b.swf"_s)
              .pushInteger(2)
-             .pushText(u"loadMovieNum"_qs)
+             .pushText(u"loadMovieNum"_s)
              .action(swf::ActionCodeCallFunction),
-         {u"b.swf"_qs}},
+         {u"b.swf"_s}},
         {"a URL built at run time is not reported",
-         ActionBytes().pushText(u"nome"_qs).action(swf::ActionCodeGetVariable).pushText(u"tela"_qs).getUrl2(0x40),
+         ActionBytes().pushText(u"nome"_s).action(swf::ActionCodeGetVariable).pushText(u"tela"_s).getUrl2(0x40),
          {}},
         {"a jump forgets what was pushed",
          ActionBytes()
-             .pushText(u"talvez.swf"_qs)
+             .pushText(u"talvez.swf"_s)
              .action(swf::ActionCodeJump, QByteArray(2, '\0'))
-             .pushText(u"tela"_qs)
+             .pushText(u"tela"_s)
              .getUrl2(0x40),
          {}},
         {"a load method of an unknown argument count is not reported",
          ActionBytes()
-             .pushText(u"a.xml"_qs)
-             .pushText(u"n"_qs)
+             .pushText(u"a.xml"_s)
+             .pushText(u"n"_s)
              .action(swf::ActionCodeGetVariable)
-             .pushText(u"x"_qs)
-             .pushText(u"load"_qs)
+             .pushText(u"x"_s)
+             .pushText(u"load"_s)
              .action(swf::ActionCodeCallMethod),
          {}},
     };
@@ -153,9 +155,9 @@ TEST(MovieLoads, FindsConstantUrlsOfEveryLoadingForm) {
         EXPECT_EQ(loadsOf(c.actions), c.expected);
     }
     // A constant index past the pool, and actions cut inside a record, end without a load.
-    EXPECT_EQ(loadsOf(ActionBytes().constantPool({u"a"_qs}).pushConstant(300).pushText(u"t"_qs).getUrl2(0x40)),
+    EXPECT_EQ(loadsOf(ActionBytes().constantPool({u"a"_s}).pushConstant(300).pushText(u"t"_s).getUrl2(0x40)),
               QStringList());
-    const QByteArray cut = ActionBytes().getUrl(u"a.swf"_qs, u"_level1"_qs).doActionBody().chopped(3);
+    const QByteArray cut = ActionBytes().getUrl(u"a.swf"_s, u"_level1"_s).doActionBody().chopped(3);
     QStringList urls;
     lancador::findLoadedFiles(cut, 8, [&urls](const QString& url) { urls << url; });
     EXPECT_TRUE(urls.isEmpty());
@@ -163,9 +165,9 @@ TEST(MovieLoads, FindsConstantUrlsOfEveryLoadingForm) {
 
 // Actions are found wherever a movie keeps them: frames, sprites, buttons, clip events.
 TEST(MovieScan, FindsLoadsInFramesSpritesButtonsAndClipEvents) {
-    const QByteArray frame = ActionBytes().getUrl(u"quadro.swf"_qs, u"_level1"_qs).doActionBody();
-    const QByteArray inSprite = ActionBytes().getUrl(u"sprite.swf"_qs, u"_level1"_qs).doActionBody();
-    const QByteArray clipEvent = ActionBytes().getUrl(u"evento.swf"_qs, u"_level1"_qs).doActionBody();
+    const QByteArray frame = ActionBytes().getUrl(u"quadro.swf"_s, u"_level1"_s).doActionBody();
+    const QByteArray inSprite = ActionBytes().getUrl(u"sprite.swf"_s, u"_level1"_s).doActionBody();
+    const QByteArray clipEvent = ActionBytes().getUrl(u"evento.swf"_s, u"_level1"_s).doActionBody();
     // PlaceObject2 with a character and clip actions: reserved, all events, one event, the end.
     QByteArray place("\x82\x01\x00\x01\x00", 5);
     place += QByteArray("\x00\x00\x01\x00\x00\x00", 6);
@@ -175,7 +177,7 @@ TEST(MovieScan, FindsLoadsInFramesSpritesButtonsAndClipEvents) {
     writer.writeTag(swf::TagDoAction, frame);
     writer.writeTag(39, QByteArray("\x05\x00\x01\x00", 4) + tag(swf::TagDoAction, inSprite) + QByteArray(2, '\0'));
     swf::Actions press;
-    press.getUrl(u"botao.swf"_qs, u"_level2"_qs);
+    press.getUrl(u"botao.swf"_s, u"_level2"_s);
     const quint16 shape = writer.defineShape([] {
         swf::Shape s;
         s.addRect({0, 0, 10, 10}, s.addSolidFill(Qt::red));
@@ -188,12 +190,12 @@ TEST(MovieScan, FindsLoadsInFramesSpritesButtonsAndClipEvents) {
     writer.showFrame();
     const MovieScan found = scan(writer.finish());
     ASSERT_TRUE(found.readable()) << found.problem.toStdString();
-    EXPECT_EQ(found.loads, (QStringList{u"quadro.swf"_qs, u"sprite.swf"_qs, u"botao.swf"_qs, u"evento.swf"_qs}));
+    EXPECT_EQ(found.loads, (QStringList{u"quadro.swf"_s, u"sprite.swf"_s, u"botao.swf"_s, u"evento.swf"_s}));
 }
 
 // What the player can read, and why it cannot read the rest.
 TEST(MovieScan, ReadsEveryCompressionAndSaysWhyAMovieCannotBeRead) {
-    const QByteArray plain = movieWith(ActionBytes().getUrl(u"parte.swf"_qs, u"_level1"_qs), 6);
+    const QByteArray plain = movieWith(ActionBytes().getUrl(u"parte.swf"_s, u"_level1"_s), 6);
     const QByteArray zlib = swf::compressMovie(plain, 'C');
     const QByteArray lzma = swf::compressMovie(plain, 'Z');
     QByteArray badZlib = zlib;
@@ -231,27 +233,27 @@ TEST(MovieScan, ReadsEveryCompressionAndSaysWhyAMovieCannotBeRead) {
         {"zlib", zlib, {}, 'C'},
         {"LZMA", lzma, {}, 'Z'},
         {"bytes after the declared end", plain + "lixo", {}, 'F', false, 4},
-        {"not a movie", "<html></html>", u"não é um filme Flash"_qs, 0},
-        {"empty", "", u"não é um filme Flash"_qs, 0},
-        {"cut in the header", plain.left(6), u"o arquivo está cortado no cabeçalho"_qs, 'F'},
+        {"not a movie", "<html></html>", u"não é um filme Flash"_s, 0},
+        {"empty", "", u"não é um filme Flash"_s, 0},
+        {"cut in the header", plain.left(6), u"o arquivo está cortado no cabeçalho"_s, 'F'},
         {"plain, cut", plain.left(plain.size() / 2),
-         u"o arquivo está cortado: tem %1 bytes, o cabeçalho declara %2"_qs.arg(plain.size() / 2)
+         u"o arquivo está cortado: tem %1 bytes, o cabeçalho declara %2"_s.arg(plain.size() / 2)
              .arg(plain.size()),
          'F'},
         {"zlib, cut", zlib.left(zlib.size() - 10),
-         u"o arquivo está cortado: o conteúdo comprimido (zlib) para no meio"_qs, 'C'},
-        {"zlib, corrupt", badZlib, u"o conteúdo comprimido (zlib) não se descomprime"_qs, 'C'},
+         u"o arquivo está cortado: o conteúdo comprimido (zlib) para no meio"_s, 'C'},
+        {"zlib, corrupt", badZlib, u"o conteúdo comprimido (zlib) não se descomprime"_s, 'C'},
         {"LZMA, cut", lzma.left(lzma.size() - 10),
-         u"o arquivo está cortado: o conteúdo comprimido (LZMA) para no meio"_qs, 'Z'},
-        {"LZMA, corrupt", badLzma, u"o conteúdo comprimido (LZMA) não se descomprime"_qs, 'Z'},
+         u"o arquivo está cortado: o conteúdo comprimido (LZMA) para no meio"_s, 'Z'},
+        {"LZMA, corrupt", badLzma, u"o conteúdo comprimido (LZMA) não se descomprime"_s, 'Z'},
         {"zlib, declared longer than the body", declaredLonger,
-         u"o conteúdo descomprimido tem %1 bytes, o cabeçalho declara %2"_qs.arg(plain.size())
+         u"o conteúdo descomprimido tem %1 bytes, o cabeçalho declara %2"_s.arg(plain.size())
              .arg(plain.size() + 10),
          'C'},
-        {"a declared length of 4 GB", hugeDeclared, u"o arquivo está cortado: tem"_qs, 'F'},
+        {"a declared length of 4 GB", hugeDeclared, u"o arquivo está cortado: tem"_s, 'F'},
         {"ActionScript 3 by its attributes", as3Flag, {}, 'F', true},
         {"ActionScript 3 by its code", abc, {}, 'F', true},
-        {"sprites nested too deep", movieOfTags(nested), u"sprites aninhados em mais de 32 níveis"_qs, 'F'},
+        {"sprites nested too deep", movieOfTags(nested), u"sprites aninhados em mais de 32 níveis"_s, 'F'},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -265,7 +267,7 @@ TEST(MovieScan, ReadsEveryCompressionAndSaysWhyAMovieCannotBeRead) {
         EXPECT_EQ(found.actionScript3, c.actionScript3);
         EXPECT_EQ(found.extraBytes, c.extraBytes);
         if (found.readable() && !c.actionScript3) {
-            EXPECT_EQ(found.loads, QStringList{u"parte.swf"_qs});
+            EXPECT_EQ(found.loads, QStringList{u"parte.swf"_s});
         }
     }
     EXPECT_EQ(scan(plain).version, 6);
