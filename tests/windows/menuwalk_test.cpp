@@ -182,6 +182,33 @@ TEST_F(RealEngineWalk, ScreenshotsOfBothMenus) {
     EXPECT_FALSE(yearMenu.isNull());
 }
 
+// A child clicks the OK button as soon as it is there. The moment the page says the OK movie is
+// shown, a click on it sends its command: with no year chosen, the menu asks for one. Each round is
+// a fresh year menu, as a child meets it; one lost click fails the test.
+TEST_F(RealEngineWalk, AClickOnOkTheMomentItIsShownConfirms) {
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        delete FRMmain;
+        dialogs.dialogs.clear();
+        FRMmain = new TFRMmain;
+        TShockwaveFlash* ok = FRMmain->SWFok;
+        bool clicked = false;
+        QObject::connect(movietest::stageOf(FRMmain), &lancador::RuffleStage::movieShown, FRMmain,
+                         [&](TShockwaveFlash* control) {
+                             if (control != ok || clicked)
+                                 return;
+                             clicked = true;
+                             QTest::mouseClick(FRMmain->windowHandle(), Qt::LeftButton, Qt::NoModifier,
+                                               ok->mapTo(FRMmain, ok->rect().center()));
+                         });
+        ASSERT_TRUE(menutest::activate(FRMmain));
+        ASSERT_EVENTUALLY(clicked, loadTimeoutMs);
+        ASSERT_EVENTUALLY(!dialogs.dialogs.isEmpty(), 10000) << "the click on OK was lost";
+        EXPECT_EQ(dialogs.dialogs.first().text, u"Selecione uma das opções.  "_s);
+        EXPECT_EQ(CurrentSerie, QString());
+    }
+}
+
 // Tab and Shift+Tab, typed on the keyboard, go through the year menu's movies in its tab order;
 // coming to a movie is an entry as a click is, so a year is chosen and confirmed without the
 // mouse. The menu that opens plays its movies' sound with no click into it.
