@@ -203,7 +203,7 @@ TEST_F(RealEngineWalk, AClickOnOkTheMomentItIsShownConfirms) {
                          });
         ASSERT_TRUE(menutest::activate(FRMmain));
         ASSERT_EVENTUALLY(clicked, loadTimeoutMs);
-        ASSERT_EVENTUALLY(!dialogs.dialogs.isEmpty(), 10000) << "the click on OK was lost";
+        ASSERT_EVENTUALLY(!dialogs.dialogs.isEmpty(), 10000) << ": the click on OK was lost";
         EXPECT_EQ(dialogs.dialogs.first().text, u"Selecione uma das opções.  "_s);
         EXPECT_EQ(CurrentSerie, QString());
     }

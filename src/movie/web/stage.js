@@ -382,6 +382,30 @@ window.RufflePlayer.config = {
         requestAnimationFrame(() => requestAnimationFrame(callback));
     }
 
+    // Calls back once the movie's first frame has run and is on the screen: from then on the
+    // movie takes clicks (its buttons exist only once that frame has run). The player runs a
+    // frame each time a frame's worth of time, by the movie's frame rate, has gone by on the
+    // page's animation clock, so the first one comes at most one frame time after the movie is
+    // in (83 ms at 12 frames a second); the drawing of that frame is on the screen one animation
+    // frame after the one it ran in. Two animation frames alone are not enough: on a fast screen
+    // they pass well before a slow movie's first frame.
+    function afterFirstFrame(metadata, callback) {
+        const rate = metadata ? Number(metadata.frameRate) : 0;
+        const frameTime = rate > 0 ? 1000 / rate : 0;
+        let start = null;
+        const wait = (now) => {
+            if (start === null) {
+                start = now;
+            }
+            if (now - start < frameTime) {
+                requestAnimationFrame(wait);
+            } else {
+                afterTwoFrames(callback);
+            }
+        };
+        requestAnimationFrame(wait);
+    }
+
     window.lancadorStage = {
         place(id, x, y, width, height, visible) {
             const player = playerOf(id);
@@ -428,7 +452,7 @@ window.RufflePlayer.config = {
             });
             element.addEventListener("loadeddata", () => {
                 performance.mark("lancador: data " + id);
-                afterTwoFrames(() => {
+                afterFirstFrame(element.ruffle().metadata, () => {
                     const owner = current(id, element);
                     if (owner && !owner.failed) {
                         performance.mark("lancador: shown " + id);
