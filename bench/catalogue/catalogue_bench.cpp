@@ -89,7 +89,7 @@ void BM_BareParse(benchmark::State& state) {
     const QByteArray path = QFile::encodeName(root + QStringLiteral("/config/dorvi.xml"));
     for (auto _ : state) {
         pugi::xml_document document;
-        const pugi::xml_parse_result result = document.load_file(path.constData());
+        pugi::xml_parse_result result = document.load_file(path.constData());
         if (!result) {
             state.SkipWithError(result.description());
             break;
@@ -142,7 +142,7 @@ void BM_Search(benchmark::State& state) {
     }
     const QString text = state.range(1) ? QStringLiteral("99999") : QStringLiteral("Índios animais zz");
     for (auto _ : state) {
-        const auto error = runCatalogueSearch(dataSet, text);
+        auto error = runCatalogueSearch(dataSet, text);
         benchmark::DoNotOptimize(error);
     }
     state.counters["visible"] = dataSet.visibleRowCount();
@@ -161,7 +161,7 @@ void BM_FirstSearch(benchmark::State& state) {
         state.PauseTiming();
         dataSet.setFiltered(false);
         state.ResumeTiming();
-        const auto error = runCatalogueSearch(dataSet, QStringLiteral("Índios animais zz"));
+        auto error = runCatalogueSearch(dataSet, QStringLiteral("Índios animais zz"));
         benchmark::DoNotOptimize(error);
     }
 }

@@ -22,7 +22,12 @@ public:
     quint16 u16() {
         if (!has(2))
             return m_failed = true, 0;
+        // GCC 14 sees that the bytes may be an empty array's one-byte buffer (a reader over an
+        // empty tag body, inlined) and warns of a read past it; has(2) above rules that out.
+        QT_WARNING_PUSH
+        QT_WARNING_DISABLE_GCC("-Warray-bounds")
         const quint16 value = qFromLittleEndian<quint16>(m_bytes.constData() + m_pos);
+        QT_WARNING_POP
         m_pos += 2;
         return value;
     }
