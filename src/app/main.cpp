@@ -1,33 +1,44 @@
 #include "classlib/application.h"
 #include "core/collection.h"
+#include "core/screenscale.h"
 #include "movie/movieengine.h"
 #include "signalending.h"
 #include "stopmessage.h"
 #include "windows/frmmain.h"
+#include "windowscale.h"
 
 #include <QApplication>
 #include <QPointer>
 
 #include <cstdio>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
 constexpr const char* Usage =
-    "uso: lancador [--help] [--version]\n"
+    "uso: lancador [--escala N] [--help] [--version]\n"
     "\n"
     "Mostra os menus da coleção de atividades que está na pasta atual: a pasta que tem\n"
     "config/ com o catálogo (dorvi.xml) e os filmes dos menus. Para abrir uma coleção de\n"
     "outra pasta, use lancador-abrir PASTA_DA_COLEÇÃO; lancador-abrir sem pasta abre a\n"
     "coleção escrita em /etc/lancador/colecao.\n"
     "\n"
-    "  -h, --help     mostra esta ajuda e termina\n"
-    "      --version  mostra a versão e termina\n"
+    "      --escala N  desenha as janelas N vezes maiores, de 1 a 4 em passos de 0,25\n"
+    "                  (1,5 ou 1.5); 1 as deixa no tamanho em pixels em que foram feitas,\n"
+    "                  para telas de 800x600. Sem esta opção o lançador escolhe a maior\n"
+    "                  escala em que a janela principal, com a moldura, cabe em 90% da\n"
+    "                  área livre da tela, nunca menos que 1. A escala que a área de\n"
+    "                  trabalho já aplica (QT_SCALE_FACTOR, a escala da tela) conta e não\n"
+    "                  é aplicada duas vezes. Os filmes são desenhados na resolução da tela.\n"
+    "  -h, --help         mostra esta ajuda e termina\n"
+    "      --version      mostra a versão e termina\n"
     "\n"
     "O lançador não grava nada: nenhum arquivo, configuração ou registro.\n"
     "Status de saída: 0 fim normal, 1 a pasta não é uma coleção ou faltam arquivos do\n"
-    "lançador, 2 opção desconhecida. LANCADOR_DEBUG=1 mostra a preparação do motor web.\n";
+    "lançador, 2 opção desconhecida ou escala inválida. LANCADOR_DEBUG=1 mostra a\n"
+    "preparação do motor web.\n";
 
 // --help and --version, before anything needs a screen; -1 when the launcher goes on.
 int answerOptions(int argc, char* argv[]) {
@@ -45,23 +56,63 @@ int answerOptions(int argc, char* argv[]) {
     return -1;
 }
 
+// The scale given with --escala N (or --escala=N) among `arguments` into `scale`, and the
+// arguments without it into `rest`, if given. Read before anything needs a screen, so a wrong scale is
+// refused anywhere. Returns -1 when the launcher goes on, else the exit status after saying what
+// was wrong.
+int readScale(const QStringList& arguments, std::optional<double>* scale, QStringList* rest) {
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString& argument = arguments.at(i);
+        QString value;
+        if (argument == u"--escala") {
+            if (i + 1 == arguments.size()) {
+                std::fputs("lancador: falta o valor de --escala (de 1 a 4, em passos de 0,25).\n", stderr);
+                return 2;
+            }
+            value = arguments.at(++i);
+        } else if (argument.startsWith(u"--escala=")) {
+            value = argument.mid(argument.indexOf(u'=') + 1);
+        } else {
+            if (rest)
+                rest->append(argument);
+            continue;
+        }
+        *scale = lancador::parseScale(value);
+        if (!*scale) {
+            std::fprintf(stderr, "lancador: escala inválida: %s (de 1 a 4, em passos de 0,25, como 1,5).\n",
+                         qPrintable(value));
+            return 2;
+        }
+    }
+    return -1;
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
     if (const int answered = answerOptions(argc, argv); answered >= 0)
         return answered;
+    std::optional<double> scale;
+    QStringList given;
+    for (int i = 1; i < argc; ++i)
+        given.append(QString::fromLocal8Bit(argv[i]));
+    if (const int refused = readScale(given, &scale, nullptr); refused >= 0)
+        return refused;
 
     // The web engine is set up before any Qt object exists.
     lancador::prepareMovieEngine();
 
     QApplication app(argc, argv);
-    // What Qt did not take as its own options is none of ours.
-    const QStringList arguments = QCoreApplication::arguments().mid(1);
+    // Of what Qt did not take as its own options, only the scale is ours.
+    QStringList arguments;
+    readScale(QCoreApplication::arguments().mid(1), &scale, &arguments);
     if (!arguments.isEmpty()) {
         std::fprintf(stderr, "lancador: opção desconhecida: %s\nUse lancador --help para ver as opções.\n",
                      qPrintable(arguments.first()));
         return 2;
     }
+    // Every window, the dialogs below included, is drawn at the scale, set before any exists.
+    lancador::applyWindowScale(scale, TFRMmain::ClientSize);
 
     // A session that logs out, Ctrl+C in a terminal or a closed terminal end the launcher as the
     // exit movie does: by closing the main window, whatever is open over it.

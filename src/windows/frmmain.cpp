@@ -69,7 +69,7 @@ TFRMmain::TFRMmain(QWidget* parent)
     : TForm(parent) {
     setObjectName(u"FRMmain"_s);
     Application->setMainForm(this);
-    setClientSize(790, 536);
+    setClientSize(ClientSize.width(), ClientSize.height());
     setBorderStyle(bsSingle);
     setPosition(poScreenCenter);
     setWindowTitle(u"Fundamental I - versão 0.1"_s);
@@ -91,7 +91,7 @@ TFRMmain::~TFRMmain() {
 void TFRMmain::createComponents() {
     Image1 = new QLabel(this);
     Image1->setObjectName(u"Image1"_s);
-    Image1->setGeometry(0, 0, 790, 536);
+    Image1->setGeometry(QRect(QPoint(0, 0), ClientSize));
     Image1->setScaledContents(true);
     Image1->setPixmap(QPixmap::fromImage(lancador::art::menuBackground()));
 

@@ -4,6 +4,7 @@
 #include "core/collection.h"
 #include "core/selectioncounters.h"
 
+#include <QSize>
 #include <QString>
 
 class QFrame;
@@ -23,6 +24,9 @@ class TFRMmain : public TForm {
 public:
     explicit TFRMmain(QWidget* parent = nullptr);
     ~TFRMmain() override;
+
+    // The window's inner size at scale 1, in pixels: the size it was drawn at for 800x600 screens.
+    static constexpr QSize ClientSize{790, 536};
 
     QString BaseDir;
     QString ConfigDir;
