@@ -3,6 +3,7 @@
 // entry runs this program, which opens the folder the school wrote in its setting file.
 
 #include "core/collection.h"
+#include "core/screenscale.h"
 #include "stopmessage.h"
 
 #include <QApplication>
@@ -11,6 +12,7 @@
 #include <QFileInfo>
 
 #include <cstdio>
+#include <vector>
 
 #if defined(Q_OS_UNIX)
 #include <unistd.h>
@@ -35,7 +37,7 @@ QString settingsFile() {
 }
 
 QString usage() {
-    return u"uso: lancador-abrir [PASTA_DA_COLEÇÃO]\n"
+    return u"uso: lancador-abrir [--escala N] [PASTA_DA_COLEÇÃO]\n"
            u"\n"
            u"Abre o lançador na coleção de atividades da PASTA_DA_COLEÇÃO: a pasta que tem\n"
            u"config/ com o catálogo (dorvi.xml) e os filmes dos menus.\n"
@@ -44,8 +46,11 @@ QString usage() {
            u"que não está em branco nem começa com #). É o que faz o atalho do menu de aplicativos.\n"
            u"Uma pasta relativa é tomada a partir da pasta desse arquivo.\n"
            u"\n"
-           u"  -h, --help     mostra esta ajuda e termina\n"
-           u"      --version  mostra a versão e termina\n"
+           u"      --escala N  desenha as janelas do lançador N vezes maiores, de 1 a 4 em passos\n"
+           u"                  de 0,25; sem ela, o lançador escolhe a escala que enche a tela\n"
+           u"                  (veja lancador --help)\n"
+           u"  -h, --help      mostra esta ajuda e termina\n"
+           u"      --version   mostra a versão e termina\n"
            u"\n"
            u"Variável de ambiente: LANCADOR_COLLECTION_FILE, um arquivo lido no lugar de\n"
            u"%1.\n"_s.arg(settingsFile());
@@ -77,8 +82,27 @@ int stop(int& argc, char* argv[], const QString& text) {
 
 int main(int argc, char* argv[]) {
     QString folder;
+    // The launcher's options this program passes on to it.
+    QByteArrayList passedOn;
     for (int i = 1; i < argc; ++i) {
         const QString argument = QString::fromLocal8Bit(argv[i]);
+        if (argument == u"--escala" || argument.startsWith(u"--escala=")) {
+            const bool apart = argument == u"--escala";
+            if (apart && i + 1 == argc) {
+                std::fputs("lancador-abrir: falta o valor de --escala (de 1 a 4, em passos de 0,25).\n", stderr);
+                return 2;
+            }
+            const QString value =
+                apart ? QString::fromLocal8Bit(argv[++i]) : argument.mid(argument.indexOf(u'=') + 1);
+            if (!lancador::parseScale(value)) {
+                std::fprintf(stderr,
+                             "lancador-abrir: escala inválida: %s (de 1 a 4, em passos de 0,25, como 1,5).\n",
+                             qPrintable(value));
+                return 2;
+            }
+            passedOn << QByteArrayLiteral("--escala") << value.toLocal8Bit();
+            continue;
+        }
         if (argument == u"-h" || argument == u"--help") {
             std::fputs(qPrintable(usage()), stdout);
             return 0;
@@ -141,11 +165,17 @@ int main(int argc, char* argv[]) {
     // The launcher takes this process's place: a session that ends signals it directly, and its
     // exit status is this program's.
     const QByteArray path = QFile::encodeName(program);
-    char* const arguments[] = {const_cast<char*>(path.constData()), nullptr};
-    ::execv(path.constData(), arguments);
+    std::vector<char*> arguments{const_cast<char*>(path.constData())};
+    for (QByteArray& option : passedOn)
+        arguments.push_back(option.data());
+    arguments.push_back(nullptr);
+    ::execv(path.constData(), arguments.data());
     std::fprintf(stderr, "lancador-abrir: não foi possível iniciar %s\n", path.constData());
     return 1;
 #else
-    return QProcess::execute(program, {});
+    QStringList options;
+    for (const QByteArray& option : std::as_const(passedOn))
+        options.append(QString::fromLocal8Bit(option));
+    return QProcess::execute(program, options);
 #endif
 }

@@ -1,11 +1,11 @@
 #include "classlib/application.h"
+#include "classlib/windowscale.h"
 #include "core/collection.h"
 #include "core/screenscale.h"
 #include "movie/movieengine.h"
 #include "signalending.h"
 #include "stopmessage.h"
 #include "windows/frmmain.h"
-#include "windowscale.h"
 
 #include <QApplication>
 #include <QPointer>

@@ -653,15 +653,10 @@ QList<InterfaceMovie> interfaceMovieFiles() {
         files.append({year.tileMovie, swf::tileMovie(year.title, YearColours[i], 161, 135)});
     }
     // Each tile in the colour of the first subject it lists; a long caption breaks after its "/".
-    const QList<Discipline> subjects = disciplines();
     for (const collection::Discipline& tile : collection::disciplines()) {
-        QColor colour;
-        for (const Discipline& subject : subjects)
-            if (tile.catalogueValues.first() == QStringView(subject.name))
-                colour = subject.colour;
         QString label = tile.caption;
         label.replace(u'/', QStringLiteral("/\n"));
-        files.append({tile.tileMovie, swf::tileMovie(label, colour, 156, 116)});
+        files.append({tile.tileMovie, swf::tileMovie(label, tileColour(tile.tileMovie), 156, 116)});
     }
     // The buttons click when pressed.
     files.append({collection::okMovie(), swf::soundButtonMovie(QStringLiteral("OK"), QStringLiteral("OK"),
@@ -718,6 +713,22 @@ bool writeBytes(const QString& path, const QByteArray& bytes, QString* error) {
 }
 
 } // namespace
+
+QColor tileColour(const QString& tileMovie) {
+    const auto& years = collection::years();
+    for (std::size_t i = 0; i < years.size(); ++i)
+        if (years[i].tileMovie == tileMovie)
+            return YearColours.at(i);
+    const QList<Discipline> subjects = disciplines();
+    for (const collection::Discipline& tile : collection::disciplines()) {
+        if (tile.tileMovie != tileMovie)
+            continue;
+        for (const Discipline& subject : subjects)
+            if (tile.catalogueValues.first() == QStringView(subject.name))
+                return subject.colour;
+    }
+    return {};
+}
 
 QList<Activity> activities() {
     QList<Activity> list;
@@ -826,7 +837,8 @@ bool writeCollection(const QString& root, QString* error) {
                                                  QFileDevice::ExeGroup | QFileDevice::ReadOther |
                                                  QFileDevice::ExeOther)) {
                 if (error)
-                    *error = QStringLiteral("não foi possível tornar %1 executável").arg(QDir::toNativeSeparators(path));
+                    *error = QStringLiteral("não foi possível tornar %1 executável")
+                                 .arg(QDir::toNativeSeparators(path));
                 return false;
             }
             break;

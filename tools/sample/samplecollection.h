@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QColor>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -26,6 +27,10 @@ struct Activity {
     QString diskPath;     // where the file lies below the root, forward slashes, letter case on disk
     bool missing = false; // the row whose file is not written
 };
+
+// The colour that fills most of the year or discipline tile movie of that file name (as the
+// collection model names it); an invalid colour for any other name.
+QColor tileColour(const QString& tileMovie);
 
 // Every catalogue row, in file order.
 QList<Activity> activities();

@@ -1,4 +1,4 @@
-#include "windowscale.h"
+#include "classlib/windowscale.h"
 
 #include "core/screenscale.h"
 
