@@ -6,6 +6,7 @@
 // Prints one line of JSON: seconds from process start until every movie drew its first frame,
 // PSS summed over this process and its web engine children, CPU (in cores) while the movies
 // play (or, still, rest) for 10 s, and CPU while they are all hidden for 5 s. bench/movies/run.sh runs it.
+#include "common/benchscale.h"
 #include "common/eventwait.h"
 #include "common/processtree.h"
 #include "movie/movieengine.h"
@@ -34,6 +35,10 @@ int main(int argc, char* argv[]) {
     sinceStart.start();
     lancador::prepareMovieEngine();
     QApplication app(argc, argv);
+    if (applyBenchScale() == 0) {
+        std::fprintf(stderr, "LANCADOR_BENCH_ESCALA: fit, or a scale from 1 to 4 in steps of 0.25\n");
+        return 2;
+    }
     const int count = argc > 1 ? std::max(1, atoi(argv[1])) : 8;
     const QByteArray kind = argc > 2 ? QByteArray(argv[2]) : QByteArray("tile");
 

@@ -2,7 +2,8 @@
 # Benchmarks a window with 8 movies against a window with one, on the real engine under Xvfb.
 #   bench/movies/run.sh [BUILD_DIR] [tile|anim|still] [ROUNDS]
 # Each scenario runs in a fresh process, alternating, ROUNDS times (default 3); prints every
-# round and the medians with the ratios against their targets.
+# round and the medians with the ratios against their targets. SCREEN and ESCALA as for
+# bench/windows/run.sh.
 set -eu
 build=${1:-build}
 kind=${2:-tile}
@@ -11,12 +12,14 @@ here=$(cd "$(dirname "$0")" && pwd)
 bench="$build/bin/movies_bench"
 [ -x "$bench" ] || { echo "build the movies_bench target first ($bench)" >&2; exit 1; }
 [ "$(id -u)" = 0 ] && export QTWEBENGINE_DISABLE_SANDBOX=1
+screen=${SCREEN:-1280x1024}
+export LANCADOR_BENCH_ESCALA="${ESCALA:-1}"
 out=$(mktemp)
 trap 'rm -f "$out"' EXIT
 i=0
 while [ "$i" -lt "$rounds" ]; do
     for n in 1 8; do
-        xvfb-run -a -s "-screen 0 1280x1024x24" "$bench" "$n" "$kind" 2>/dev/null | grep '^{' | tee -a "$out"
+        xvfb-run -a -s "-screen 0 ${screen}x24" "$bench" "$n" "$kind" 2>/dev/null | grep '^{' | tee -a "$out"
     done
     i=$((i + 1))
 done

@@ -26,6 +26,7 @@
 // Runs in a sample collection written to a temporary folder. Prints one line of JSON.
 #include "catalogue/dataset.h"
 #include "classlib/application.h"
+#include "common/benchscale.h"
 #include "common/eventwait.h"
 #include "common/processtree.h"
 #include "core/collection.h"
@@ -509,6 +510,10 @@ int main(int argc, char* argv[]) {
                                          : lancador::MovieEngine::Kind::Ruffle);
     lancador::prepareMovieEngine();
     QApplication app(argc, argv);
+    if (applyBenchScale() == 0) {
+        std::fprintf(stderr, "LANCADOR_BENCH_ESCALA: fit, or a scale from 1 to 4 in steps of 0.25\n");
+        return 2;
+    }
     const double applicationMs = entryMs + double(sinceStart.nsecsElapsed()) / 1e6;
 
     QElapsedTimer preparation;
