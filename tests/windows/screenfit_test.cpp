@@ -231,6 +231,10 @@ TEST_F(FittedWindows, MenusListAndPlayerFillTheScreenAndTakeClicks) {
         },
         loadTimeoutMs * 3);
 
+    // A click near a tile's corner lands on that tile: 1º Ano is chosen, its frame turns red.
+    clickScreen(onScreen(FRMmain->SWFinf).bottomRight() - QPoint(3, 3));
+    ASSERT_EVENTUALLY_EQ(FRMmain->Shape1->PenColor(), 255, loadTimeoutMs);
+    QTest::qWait(500);
     // 3º Ano: a click selects it, a second one confirms it.
     clickMovie(FRMmain->SwFef2);
     ASSERT_EVENTUALLY_EQ(FRMmain->Shape3->PenColor(), 255, loadTimeoutMs);
