@@ -388,9 +388,9 @@ int walk(const QElapsedTimer& sinceStart, double entryMs, double preparationMs) 
         "{\"start_to_year_menu_ms\": %.1f, \"year_to_discipline_menu_ms\": %.1f, "
         "\"ok_to_activity_list_ms\": %.1f, \"double_click_to_activity_ms\": %.1f, "
         "\"year_menu_at_rest_cores\": %.3f, \"year_menu_pss_mib\": %.1f, \"discipline_menu_pss_mib\": %.1f, "
-        "\"activity_list_pss_mib\": %.1f, \"activity_pss_mib\": %.1f}\n",
+        "\"activity_list_pss_mib\": %.1f, \"activity_pss_mib\": %.1f, \"scale\": %.2f}\n",
         yearMenuMs, disciplineMs, listMs, activityMs, restCores, double(pss) / 1024.0, disciplinePss, listPss,
-        activityPss);
+        activityPss, QGuiApplication::primaryScreen()->devicePixelRatio());
     return yearMenuMs < 0 || disciplineMs < 0 || listMs < 0 || activityMs < 0 ? 1 : 0;
 }
 
