@@ -5,9 +5,7 @@
 //
 // With LANCADOR_SCREENSHOT_DIR set, pictures of the list and the player are saved there.
 
-#include "catalogue/dataset.h"
 #include "classlib/tshape.h"
-#include "core/pathresolver.h"
 #include "movie/shockwaveflash.h"
 #include "sample/samplecollection.h"
 #include "support/moviewait.h"
@@ -18,6 +16,7 @@
 #include "windows/frmfundi.h"
 #include "windows/frmmain.h"
 #include "windows/frmswf.h"
+#include "windows/listrows.h"
 #include "windows/windowfixture.h"
 
 #include <QApplication>
@@ -56,19 +55,6 @@ void screenshot(QWidget* window, const QString& name) {
     QTest::qWait(300);
     const QRect r = window->frameGeometry();
     window->screen()->grabWindow(0, r.x(), r.y(), r.width(), r.height()).save(dir + u'/' + name);
-}
-
-// The first listed row that is a movie whose file the collection holds.
-int firstPlayableMovieRow() {
-    const lancador::DataSet& data = *FRMAtividades->cdxtb;
-    const lancador::PathResolver resolver(FRMmain->BaseDir);
-    for (int row = 0; row < data.visibleRowCount(); ++row) {
-        const QString executavel = data.text(row, data.fieldIndex(u"executavel"));
-        const QString caminho = data.text(row, data.fieldIndex(u"caminho"));
-        if (executavel != u"S"_s && resolver.resolve(FRMmain->BaseDir + caminho).found())
-            return row;
-    }
-    return -1;
 }
 
 class RealEngineRoad : public testing::Test {
@@ -121,7 +107,7 @@ TEST_F(RealEngineRoad, YearDisciplineListMovieAndBackToSair) {
         ASSERT_TRUE(movieOnScreen(FRMAtividades->SWFsair));
         ASSERT_TRUE(movieOnScreen(FRMAtividades->SWF1));
         screenshot(FRMAtividades, u"activity-list.png"_s);
-        const int row = firstPlayableMovieRow();
+        const int row = listtest::firstPlayableMovieRow();
         ASSERT_GE(row, 0) << "the sample lists no movie for this year and discipline";
         windowtest::whenReady([] { return shownAndActive(FRMswf); }, inPlayer, loadTimeoutMs);
         lancador::DataGrid* grid = FRMAtividades->DBGrid1;

@@ -7,7 +7,6 @@
 
 #include "classlib/tshape.h"
 #include "classlib/windowscale.h"
-#include "core/pathresolver.h"
 #include "movie/shockwaveflash.h"
 #include "sample/samplecollection.h"
 #include "support/moviewait.h"
@@ -19,8 +18,8 @@
 #include "windows/frmfundi.h"
 #include "windows/frmmain.h"
 #include "windows/frmswf.h"
+#include "windows/listrows.h"
 
-#include "catalogue/dataset.h"
 
 #include <QProcess>
 #include <QRegularExpression>
@@ -99,19 +98,6 @@ bool fillsItsPlace(const QWidget* tile, const QColor& colour) {
 
 bool shownAndActive(QWidget* window) {
     return window && window->isVisible() && window->isActiveWindow();
-}
-
-// The first listed row that is a movie whose file the collection holds.
-int firstPlayableMovieRow() {
-    const lancador::DataSet& data = *FRMAtividades->cdxtb;
-    const lancador::PathResolver resolver(FRMmain->BaseDir);
-    for (int row = 0; row < data.visibleRowCount(); ++row) {
-        const QString executavel = data.text(row, data.fieldIndex(u"executavel"));
-        const QString caminho = data.text(row, data.fieldIndex(u"caminho"));
-        if (executavel != u"S"_s && resolver.resolve(FRMmain->BaseDir + caminho).found())
-            return row;
-    }
-    return -1;
 }
 
 // The size of the player's drawing surface and of its place in the page, in the screen's pixels.
@@ -196,7 +182,7 @@ TEST_F(FittedWindows, MenusListAndPlayerFillTheScreenAndTakeClicks) {
         (void)QTest::qWaitFor(
             [] { return FRMAtividades->frameGeometry().topLeft() == FRMmain->frameGeometry().topLeft(); }, 5000);
         EXPECT_EQ(FRMAtividades->frameGeometry().topLeft(), FRMmain->frameGeometry().topLeft());
-        const int row = firstPlayableMovieRow();
+        const int row = listtest::firstPlayableMovieRow();
         ASSERT_GE(row, 0);
         lancador::DataGrid* grid = FRMAtividades->DBGrid1;
         const QModelIndex cell = FRMAtividades->DataSource1->index(row, 2);
