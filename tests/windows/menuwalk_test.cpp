@@ -1,7 +1,7 @@
 // The menus on the real movie engine, driven by clicks on the movies themselves: the walk from
 // the year menu to the activity list and back, and the exit movie ending the program.
 
-#include "windows/menufixture.h"
+#include "windows/sampleyearmenu.h"
 
 #include "classlib/tshape.h"
 #include "movie/shockwaveflash.h"
@@ -57,27 +57,7 @@ void clickToClose(TShockwaveFlash* back) {
         window->close();
 }
 
-class RealEngineWalk : public ::testing::Test {
-protected:
-    void SetUp() override {
-        QString error;
-        ASSERT_TRUE(sample::writeCollection(m_dir.path(), &error)) << error.toStdString();
-        m_previous = QDir::currentPath();
-        QDir::setCurrent(m_dir.path());
-        CurrentSerie.clear();
-        CurrentDiscipline.clear();
-        FRMmain = new TFRMmain;
-        ASSERT_TRUE(menutest::activate(FRMmain));
-    }
-    void TearDown() override {
-        delete FRMmain;
-        QDir::setCurrent(m_previous);
-    }
-
-    QTemporaryDir m_dir;
-    QString m_previous;
-    menutest::DialogCapture dialogs;
-};
+using RealEngineWalk = menutest::SampleYearMenu;
 
 TEST_F(RealEngineWalk, YearTileTwiceThenDisciplineAndOkThenBackTwice) {
     // The movies report clicks through the page, so every step waits for its effect.

@@ -3,7 +3,7 @@
 // activity list and the player on the real movie engine, read off the screen in its own pixels
 // and driven by the X server's clicks where a person sees the movies.
 
-#include "windows/menufixture.h"
+#include "windows/sampleyearmenu.h"
 
 #include "classlib/tshape.h"
 #include "classlib/windowscale.h"
@@ -19,7 +19,6 @@
 #include "windows/frmmain.h"
 #include "windows/frmswf.h"
 #include "windows/listrows.h"
-
 
 #include <QProcess>
 #include <QRegularExpression>
@@ -115,7 +114,7 @@ QVariantMap playerCanvas(TShockwaveFlash* control) {
     return answer.toMap();
 }
 
-class FittedWindows : public testing::Test {
+class FittedWindows : public menutest::SampleYearMenu {
 protected:
     // Before any window: the launcher chooses the scale the same way at its start.
     static void SetUpTestSuite() {
@@ -127,24 +126,10 @@ protected:
         ASSERT_EQ(QGuiApplication::primaryScreen()->size() * QGuiApplication::primaryScreen()->devicePixelRatio(),
                   QSize(1920, 1080))
             << "runs on a 1920x1080 screen";
-        QString error;
-        ASSERT_TRUE(sample::writeCollection(m_dir.path(), &error)) << error.toStdString();
-        m_previous = QDir::currentPath();
-        QDir::setCurrent(m_dir.path());
-        CurrentSerie.clear();
-        CurrentDiscipline.clear();
-        FRMmain = new TFRMmain;
-        ASSERT_TRUE(menutest::activate(FRMmain));
-    }
-    void TearDown() override {
-        delete FRMmain;
-        QDir::setCurrent(m_previous);
+        SampleYearMenu::SetUp();
     }
 
     static inline double s_scale = 0;
-    QTemporaryDir m_dir;
-    QString m_previous;
-    menutest::DialogCapture dialogs;
 };
 
 // The year menu fills the screen as the 800x600 screens it was made for: 790x536 drawn 1.75
