@@ -84,23 +84,19 @@ int main(int argc, char* argv[]) {
     QString folder;
     // The launcher's options this program passes on to it.
     QByteArrayList passedOn;
-    for (int i = 1; i < argc; ++i) {
-        const QString argument = QString::fromLocal8Bit(argv[i]);
-        if (argument == u"--escala" || argument.startsWith(u"--escala=")) {
-            const bool apart = argument == u"--escala";
-            if (apart && i + 1 == argc) {
-                std::fputs("lancador-abrir: falta o valor de --escala (de 1 a 4, em passos de 0,25).\n", stderr);
+    QStringList given;
+    for (int i = 1; i < argc; ++i)
+        given.append(QString::fromLocal8Bit(argv[i]));
+    for (qsizetype i = 0; i < given.size(); ++i) {
+        const QString& argument = given.at(i);
+        std::optional<double> scale;
+        QString error;
+        if (lancador::readScaleOption(given, &i, &scale, &error)) {
+            if (!scale) {
+                std::fprintf(stderr, "lancador-abrir: %s\n", qPrintable(error));
                 return 2;
             }
-            const QString value =
-                apart ? QString::fromLocal8Bit(argv[++i]) : argument.mid(argument.indexOf(u'=') + 1);
-            if (!lancador::parseScale(value)) {
-                std::fprintf(stderr,
-                             "lancador-abrir: escala inválida: %s (de 1 a 4, em passos de 0,25, como 1,5).\n",
-                             qPrintable(value));
-                return 2;
-            }
-            passedOn << QByteArrayLiteral("--escala") << value.toLocal8Bit();
+            passedOn << QByteArrayLiteral("--escala") << QByteArray::number(*scale);
             continue;
         }
         if (argument == u"-h" || argument == u"--help") {

@@ -62,25 +62,12 @@ int answerOptions(int argc, char* argv[]) {
 // was wrong.
 int readScale(const QStringList& arguments, std::optional<double>* scale, QStringList* rest) {
     for (qsizetype i = 0; i < arguments.size(); ++i) {
-        const QString& argument = arguments.at(i);
-        QString value;
-        if (argument == u"--escala") {
-            if (i + 1 == arguments.size()) {
-                std::fputs("lancador: falta o valor de --escala (de 1 a 4, em passos de 0,25).\n", stderr);
-                return 2;
-            }
-            value = arguments.at(++i);
-        } else if (argument.startsWith(u"--escala=")) {
-            value = argument.mid(argument.indexOf(u'=') + 1);
-        } else {
+        QString error;
+        if (!lancador::readScaleOption(arguments, &i, scale, &error)) {
             if (rest)
-                rest->append(argument);
-            continue;
-        }
-        *scale = lancador::parseScale(value);
-        if (!*scale) {
-            std::fprintf(stderr, "lancador: escala inválida: %s (de 1 a 4, em passos de 0,25, como 1,5).\n",
-                         qPrintable(value));
+                rest->append(arguments.at(i));
+        } else if (!*scale) {
+            std::fprintf(stderr, "lancador: %s\n", qPrintable(error));
             return 2;
         }
     }

@@ -30,6 +30,28 @@ std::optional<double> parseScale(const QString& text) {
     return value;
 }
 
+bool readScaleOption(const QStringList& arguments, qsizetype* index, std::optional<double>* scale,
+                     QString* error) {
+    const QString& argument = arguments.at(*index);
+    QString value;
+    if (argument == u"--escala") {
+        if (*index + 1 == arguments.size()) {
+            scale->reset();
+            *error = QStringLiteral("falta o valor de --escala (de 1 a 4, em passos de 0,25).");
+            return true;
+        }
+        value = arguments.at(++*index);
+    } else if (argument.startsWith(u"--escala=")) {
+        value = argument.mid(argument.indexOf(u'=') + 1);
+    } else {
+        return false;
+    }
+    *scale = parseScale(value);
+    if (!*scale)
+        *error = QStringLiteral("escala inválida: %1 (de 1 a 4, em passos de 0,25, como 1,5).").arg(value);
+    return true;
+}
+
 QString scaleText(double scale) {
     return QLocale(QLocale::Portuguese, QLocale::Brazil).toString(scale, 'g', 4);
 }

@@ -7,6 +7,7 @@
 
 #include <QSize>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -33,6 +34,12 @@ double fitScale(QSize window, QSize available);
 // The value of --escala: a number from 1 to 4 in steps of 0.25, with a point or a comma ("1.5",
 // "1,75"); nothing when it is none of them.
 std::optional<double> parseScale(const QString& text);
+
+// The scale option at arguments[*index], as lancador and lancador-abrir take it: --escala N (the
+// value in the next argument) or --escala=N. False when that argument is no scale option.
+// Otherwise moves *index to the option's last argument and sets *scale, or leaves *scale empty
+// and sets *error to what was wrong, in Portuguese.
+bool readScaleOption(const QStringList& arguments, qsizetype* index, std::optional<double>* scale, QString* error);
 
 // A scale as the launcher says it, in Portuguese: "1,75".
 QString scaleText(double scale);
