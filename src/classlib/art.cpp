@@ -5,6 +5,9 @@
 #include <QPainterPath>
 #include <QRadialGradient>
 
+#include <QtMath>
+
+#include <algorithm>
 #include <cmath>
 
 namespace lancador::art {
@@ -13,6 +16,15 @@ namespace {
 
 constexpr int artWidth = 800;
 constexpr int artHeight = 600;
+
+// An 800 x 600 picture with as many pixels as the screen gives it: a painter on it draws in the
+// picture's 800 x 600 units, each of them devicePixelRatio pixels wide.
+QImage canvas(qreal devicePixelRatio) {
+    const qreal ratio = std::max<qreal>(1.0, devicePixelRatio);
+    QImage image(qCeil(artWidth * ratio), qCeil(artHeight * ratio), QImage::Format_RGB32);
+    image.setDevicePixelRatio(ratio);
+    return image;
+}
 
 void drawCloud(QPainter& p, QPointF at, qreal scale) {
     p.setPen(Qt::NoPen);
@@ -98,15 +110,15 @@ void drawHills(QPainter& p) {
 
 } // namespace
 
-QImage menuBackground() {
-    QImage image(artWidth, artHeight, QImage::Format_RGB32);
+QImage menuBackground(qreal devicePixelRatio) {
+    QImage image = canvas(devicePixelRatio);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
     QLinearGradient sky(0, 0, 0, artHeight);
     sky.setColorAt(0, QColor(129, 212, 250));
     sky.setColorAt(0.7, QColor(225, 245, 254));
     sky.setColorAt(1, QColor(240, 250, 255));
-    p.fillRect(image.rect(), sky);
+    p.fillRect(QRectF(0, 0, artWidth, artHeight), sky);
     drawSun(p, QPointF(90, 85), 42);
     drawCloud(p, QPointF(560, 40), 1.2);
     drawCloud(p, QPointF(230, 150), 0.8);
@@ -116,13 +128,13 @@ QImage menuBackground() {
     return image;
 }
 
-QImage listBackground() {
-    QImage image(artWidth, artHeight, QImage::Format_RGB32);
+QImage listBackground(qreal devicePixelRatio) {
+    QImage image = canvas(devicePixelRatio);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
     const QColor frame(144, 202, 249);
     const QColor frameDark(100, 170, 230);
-    p.fillRect(image.rect(), frame);
+    p.fillRect(QRectF(0, 0, artWidth, artHeight), frame);
 
     // Raised tabs: one behind the logo at the top centre, one behind the back button at the
     // bottom right. Positions follow the controls once the picture is stretched to the window.

@@ -1,10 +1,12 @@
 // The class-library stand-ins the windows are written against: shapes, the application's
-// dialogs, modal showing, closing, placement and the transparent colour key.
+// dialogs, modal showing, closing, placement and the transparent colour key; the windows'
+// backgrounds at the screen's pixel ratio.
 
 #include "support/dialogcapture.h"
 #include "support/eventually.h"
 
 #include "classlib/application.h"
+#include "classlib/art.h"
 #include "classlib/delphicolor.h"
 #include "classlib/tform.h"
 #include "classlib/tshape.h"
@@ -42,6 +44,37 @@ TEST(TShape, PenColourIsTheDelphiIntegerAndPaintsTheOutlineOnly) {
     EXPECT_EQ(lancador::colorFromDelphi(4259584), QColor(0, 255, 64));
     EXPECT_EQ(lancador::colorFromDelphi(8404992), QColor(0, 64, 128));
     EXPECT_EQ(lancador::delphiFromColor(QColor(219, 248, 249)), 16382171);
+}
+
+// The backgrounds drawn for a scaled screen: as many pixels as the ratio gives, and the same picture
+// as at ratio 1 (brought down to 800 x 600, it differs from it only at the edges of its shapes),
+// not a picture drawn in one corner or at ratio 1 and left small.
+TEST(Art, BackgroundsAreTheSamePictureWithTheScreensPixels) {
+    const struct {
+        const char* name;
+        QImage (*draw)(qreal);
+    } pictures[] = {{"menu", lancador::art::menuBackground}, {"list", lancador::art::listBackground}};
+    for (const auto& picture : pictures) {
+        const QImage plain = picture.draw(1.0);
+        ASSERT_EQ(plain.size(), QSize(800, 600)) << picture.name;
+        for (const qreal ratio : {1.75, 2.25, 3.5}) {
+            SCOPED_TRACE(testing::Message() << picture.name << " at " << ratio);
+            const QImage sharp = picture.draw(ratio);
+            EXPECT_EQ(sharp.size(), QSize(qCeil(800 * ratio), qCeil(600 * ratio)));
+            EXPECT_EQ(sharp.devicePixelRatio(), ratio);
+            const QImage down = sharp.scaled(plain.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+            int different = 0;
+            for (int y = 0; y < plain.height(); ++y)
+                for (int x = 0; x < plain.width(); ++x) {
+                    const QColor a = plain.pixelColor(x, y), b = down.pixelColor(x, y);
+                    if (std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) +
+                            std::abs(a.blue() - b.blue()) >
+                        60)
+                        ++different;
+                }
+            EXPECT_LT(different, plain.width() * plain.height() / 50) << "pixels unlike the picture at ratio 1";
+        }
+    }
 }
 
 TEST(Application, MessageBoxShowsARealModalBoxWithTheExclamationIconAndOkOnly) {
