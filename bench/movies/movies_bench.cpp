@@ -5,7 +5,8 @@
 // tile: the menus' gently moving tiles; anim: a busy animation; still: single-frame tiles.
 // Prints one line of JSON: seconds from process start until every movie drew its first frame,
 // PSS summed over this process and its web engine children, CPU (in cores) while the movies
-// play (or, still, rest) for 10 s, and CPU while they are all hidden for 5 s. bench/movies/run.sh runs it.
+// play (or, still, rest) for 10 s, CPU while they are all hidden for 5 s, and the scale the window
+// was drawn at. bench/movies/run.sh runs it.
 #include "common/benchscale.h"
 #include "common/eventwait.h"
 #include "common/processtree.h"
@@ -99,7 +100,8 @@ int main(int argc, char* argv[]) {
     const double hidden = benchtree::coresBusy(5000);
 
     std::printf("{\"movies\": %d, \"kind\": \"%s\", \"on_screen_s\": %.3f, \"pss_mib\": %.1f, "
-                "\"cpu_looping_cores\": %.3f, \"cpu_hidden_cores\": %.3f}\n",
-                count, kind.constData(), onScreen, double(pss) / 1024.0, looping, hidden);
+                "\"cpu_looping_cores\": %.3f, \"cpu_hidden_cores\": %.3f, \"scale\": %.2f}\n",
+                count, kind.constData(), onScreen, double(pss) / 1024.0, looping, hidden,
+                QGuiApplication::primaryScreen()->devicePixelRatio());
     return 0;
 }

@@ -3,7 +3,8 @@
 #   bench/movies/run.sh [BUILD_DIR] [tile|anim|still] [ROUNDS]
 # Each scenario runs in a fresh process, alternating, ROUNDS times (default 3); prints every
 # round and the medians with the ratios against their targets. SCREEN and ESCALA as for
-# bench/windows/run.sh.
+# bench/windows/run.sh; ESCALA may name several scales ("1 fit"): each round then runs every
+# scenario at each of them in turn, and the summary sets each scale's medians beside the first's.
 set -eu
 build=${1:-build}
 kind=${2:-tile}
@@ -13,13 +14,16 @@ bench="$build/bin/movies_bench"
 [ -x "$bench" ] || { echo "build the movies_bench target first ($bench)" >&2; exit 1; }
 [ "$(id -u)" = 0 ] && export QTWEBENGINE_DISABLE_SANDBOX=1
 screen=${SCREEN:-1280x1024}
-export LANCADOR_BENCH_ESCALA="${ESCALA:-1}"
+scales=${ESCALA:-1}
 out=$(mktemp)
 trap 'rm -f "$out"' EXIT
 i=0
 while [ "$i" -lt "$rounds" ]; do
-    for n in 1 8; do
-        xvfb-run -a -s "-screen 0 ${screen}x24" "$bench" "$n" "$kind" 2>/dev/null | grep '^{' | tee -a "$out"
+    for scale in $scales; do
+        for n in 1 8; do
+            LANCADOR_BENCH_ESCALA=$scale xvfb-run -a -s "-screen 0 ${screen}x24" "$bench" "$n" "$kind" 2>/dev/null |
+                grep '^{' | tee -a "$out"
+        done
     done
     i=$((i + 1))
 done
