@@ -312,6 +312,15 @@ bool stillYearMenu(const QString& root) {
 // A child looks at a window for a moment before acting in it.
 constexpr int lookMs = 3000;
 
+// The look, and then the launcher's page for the next window made (it makes it while the window
+// rests; it takes more than the look on one core): each step is then measured from the same
+// state in every round. Without the wait, a step came 0.3 s or 1 s after its click by whether the
+// page happened to be made in time, and medians of a few rounds told nothing.
+void lookAtTheWindow() {
+    benchwait::wait(lookMs);
+    waitForSparePage();
+}
+
 // `entryMs`: main() came this long after the process's start; `preparationMs`: the time the
 // benchmark itself spent before the launcher's windows, writing the collection; the start is
 // counted from the process's start, without the benchmark's writing.
@@ -342,8 +351,7 @@ int walk(const QElapsedTimer& sinceStart, double entryMs, double preparationMs) 
     yearMenuMs = toScreen(FRMmain);
     // At rest: the year menu's movies on screen, nothing happening (the launcher has made its page
     // for the next window, when it makes one).
-    benchwait::wait(lookMs);
-    waitForSparePage();
+    lookAtTheWindow();
     const double restCores = benchtree::coresBusy(5000);
     const qint64 pss = benchtree::pssKiB(benchtree::processTree());
 
@@ -352,14 +360,14 @@ int walk(const QElapsedTimer& sinceStart, double entryMs, double preparationMs) 
               [&] {
                   disciplineMs = toScreen(FRMfundI);
                   disciplinePss = pssNow();
-                  benchwait::wait(lookMs);
+                  lookAtTheWindow();
                   FRMfundI->SWFmat->movieEntered(); // Matemática, then OK
                   QCoreApplication::processEvents();
                   whenReady([] { return FRMAtividades && FRMAtividades->isVisible(); },
                             [&] {
                                 listMs = toScreen(FRMAtividades);
                                 listPss = pssNow();
-                                benchwait::wait(lookMs);
+                                lookAtTheWindow();
                                 FRMAtividades->cdxtb->setCurrentRow(std::max(0, firstPlayableMovieRow()));
                                 whenReady([] { return FRMswf && FRMswf->isVisible(); },
                                           [&] {
