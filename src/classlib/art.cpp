@@ -17,14 +17,33 @@ namespace {
 constexpr int artWidth = 800;
 constexpr int artHeight = 600;
 
-// An 800 x 600 picture with as many pixels as the screen gives it: a painter on it draws in the
-// picture's 800 x 600 units, each of them devicePixelRatio pixels wide.
-QImage canvas(qreal devicePixelRatio) {
-    const qreal ratio = std::max<qreal>(1.0, devicePixelRatio);
-    QImage image(qCeil(artWidth * ratio), qCeil(artHeight * ratio), QImage::Format_RGB32);
-    image.setDevicePixelRatio(ratio);
-    return image;
-}
+// A picture of `size` (in a window's units) with as many pixels as the screen gives it, and a
+// painter on it that draws in the 800 x 600 units of the design: the design is stretched to the
+// size as it is drawn, so the window shows the picture pixel for pixel, with no second pass to
+// scale it.
+struct Canvas {
+    Canvas(const QSize& size, qreal devicePixelRatio)
+        : image(pixelsFor(size, devicePixelRatio)) {
+        // The painter counts the image's pixel ratio itself: what is left is the design's units
+        // to the window's.
+        painter.begin(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QSizeF place = image.deviceIndependentSize();
+        painter.scale(place.width() / artWidth, place.height() / artHeight);
+    }
+    static QImage pixelsFor(const QSize& size, qreal devicePixelRatio) {
+        const qreal ratio = std::max<qreal>(1.0, devicePixelRatio);
+        QImage image(qCeil(size.width() * ratio), qCeil(size.height() * ratio), QImage::Format_RGB32);
+        image.setDevicePixelRatio(ratio);
+        return image;
+    }
+    QImage done() {
+        painter.end();
+        return image;
+    }
+    QImage image;
+    QPainter painter;
+};
 
 void drawCloud(QPainter& p, QPointF at, qreal scale) {
     p.setPen(Qt::NoPen);
@@ -110,10 +129,9 @@ void drawHills(QPainter& p) {
 
 } // namespace
 
-QImage menuBackground(qreal devicePixelRatio) {
-    QImage image = canvas(devicePixelRatio);
-    QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing);
+QImage menuBackground(const QSize& size, qreal devicePixelRatio) {
+    Canvas canvas(size, devicePixelRatio);
+    QPainter& p = canvas.painter;
     QLinearGradient sky(0, 0, 0, artHeight);
     sky.setColorAt(0, QColor(129, 212, 250));
     sky.setColorAt(0.7, QColor(225, 245, 254));
@@ -125,13 +143,12 @@ QImage menuBackground(qreal devicePixelRatio) {
     drawCloud(p, QPointF(650, 150), 0.7);
     drawPennants(p, 8);
     drawHills(p);
-    return image;
+    return canvas.done();
 }
 
-QImage listBackground(qreal devicePixelRatio) {
-    QImage image = canvas(devicePixelRatio);
-    QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing);
+QImage listBackground(const QSize& size, qreal devicePixelRatio) {
+    Canvas canvas(size, devicePixelRatio);
+    QPainter& p = canvas.painter;
     const QColor frame(144, 202, 249);
     const QColor frameDark(100, 170, 230);
     p.fillRect(QRectF(0, 0, artWidth, artHeight), frame);
@@ -152,7 +169,7 @@ QImage listBackground(qreal devicePixelRatio) {
     p.setPen(QPen(frameDark, 3));
     p.setBrush(Qt::white);
     p.drawRoundedRect(QRectF(30, 100, 740, 430), 18, 18);
-    return image;
+    return canvas.done();
 }
 
 QIcon windowIcon() {

@@ -114,8 +114,7 @@ void TFRMAtividades::createComponents() {
     Image1 = new QLabel(this);
     Image1->setObjectName(u"Image1"_s);
     Image1->setGeometry(0, 0, 790, 536);
-    Image1->setScaledContents(true);
-    Image1->setPixmap(QPixmap::fromImage(lancador::art::listBackground(devicePixelRatioF())));
+    Image1->setPixmap(QPixmap::fromImage(lancador::art::listBackground(Image1->size(), devicePixelRatioF())));
 
     Label7 = newLabel(this, u"Label7"_s, QRect(224, 95, 322, 24), u"Varnolia - Tecnologia e Educação"_s,
                       pixelFont(u"Arial Black"_s, 17, true));

@@ -92,8 +92,7 @@ void TFRMmain::createComponents() {
     Image1 = new QLabel(this);
     Image1->setObjectName(u"Image1"_s);
     Image1->setGeometry(QRect(QPoint(0, 0), ClientSize));
-    Image1->setScaledContents(true);
-    Image1->setPixmap(QPixmap::fromImage(lancador::art::menuBackground(devicePixelRatioF())));
+    Image1->setPixmap(QPixmap::fromImage(lancador::art::menuBackground(Image1->size(), devicePixelRatioF())));
 
     SWF1 = newMovie(this, u"SWF1"_s, QRect(337, 11, 121, 69));
     Label7 = newLabel(this, u"Label7"_s, QRect(246, 91, 322, 24), u"Varnolia - Tecnologia e Educação"_s,

@@ -46,21 +46,22 @@ TEST(TShape, PenColourIsTheDelphiIntegerAndPaintsTheOutlineOnly) {
     EXPECT_EQ(lancador::delphiFromColor(QColor(219, 248, 249)), 16382171);
 }
 
-// The backgrounds drawn for a scaled screen: as many pixels as the ratio gives, and the same picture
-// as at ratio 1 (brought down to 800 x 600, it differs from it only at the edges of its shapes),
-// not a picture drawn in one corner or at ratio 1 and left small.
+// The backgrounds drawn for a scaled screen: as many pixels as the ratio gives to the window's
+// 790 x 536 place, and the same picture as at ratio 1 (brought down to 790 x 536, it differs from
+// it only at the edges of its shapes), not a picture drawn in one corner or left small.
 TEST(Art, BackgroundsAreTheSamePictureWithTheScreensPixels) {
     const struct {
         const char* name;
-        QImage (*draw)(qreal);
+        QImage (*draw)(const QSize&, qreal);
     } pictures[] = {{"menu", lancador::art::menuBackground}, {"list", lancador::art::listBackground}};
+    const QSize place(790, 536);
     for (const auto& picture : pictures) {
-        const QImage plain = picture.draw(1.0);
-        ASSERT_EQ(plain.size(), QSize(800, 600)) << picture.name;
+        const QImage plain = picture.draw(place, 1.0);
+        ASSERT_EQ(plain.size(), place) << picture.name;
         for (const qreal ratio : {1.75, 2.25, 3.5}) {
             SCOPED_TRACE(testing::Message() << picture.name << " at " << ratio);
-            const QImage sharp = picture.draw(ratio);
-            EXPECT_EQ(sharp.size(), QSize(qCeil(800 * ratio), qCeil(600 * ratio)));
+            const QImage sharp = picture.draw(place, ratio);
+            EXPECT_EQ(sharp.size(), QSize(qCeil(790 * ratio), qCeil(536 * ratio)));
             EXPECT_EQ(sharp.devicePixelRatio(), ratio);
             const QImage down = sharp.scaled(plain.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
             int different = 0;
