@@ -27,6 +27,7 @@
 #include "windows/frmmain.h"
 #include "windows/frmswf.h"
 #include "windows/menufixture.h"
+#include "windows/sampleyearmenu.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -835,13 +836,14 @@ private:
     int m_closeTries = 0;
 };
 
-class MonkeyWalk : public ::testing::Test {
+class MonkeyWalk : public menutest::SampleYearMenu {
 protected:
     static void SetUpTestSuite() { lancador::MovieEngine::setKind(lancador::MovieEngine::Kind::Ruffle); }
 
     void SetUp() override {
-        QString error;
-        ASSERT_TRUE(sample::writeCollection(m_dir.path(), &error)) << error.toStdString();
+        SampleYearMenu::SetUp();
+        if (HasFatalFailure())
+            return;
         // The sample's programs open a window of their own, which would lie over the launcher's
         // for good; here they start and end at once, so the list still starts a real program.
         for (const sample::Activity& activity : sample::activities()) {
@@ -852,22 +854,7 @@ protected:
                 << activity.diskPath.toStdString();
             script.write("#!/bin/sh\nexit 0\n");
         }
-        m_previous = QDir::currentPath();
-        QDir::setCurrent(m_dir.path());
-        CurrentSerie.clear();
-        CurrentDiscipline.clear();
-        FRMmain = new TFRMmain;
-        ASSERT_TRUE(menutest::activate(FRMmain));
     }
-    void TearDown() override {
-        delete FRMmain;
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QDir::setCurrent(m_previous);
-    }
-
-    QTemporaryDir m_dir;
-    QString m_previous;
-    menutest::DialogCapture dialogs;
 };
 
 TEST_F(MonkeyWalk, RandomStepsKeepTheWindowOnTopShowingItsMovies) {

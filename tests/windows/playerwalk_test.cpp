@@ -17,6 +17,7 @@
 #include "windows/frmmain.h"
 #include "windows/frmswf.h"
 #include "windows/listrows.h"
+#include "windows/sampleyearmenu.h"
 #include "windows/windowfixture.h"
 
 #include <QApplication>
@@ -57,32 +58,9 @@ void screenshot(QWidget* window, const QString& name) {
     window->screen()->grabWindow(0, r.x(), r.y(), r.width(), r.height()).save(dir + u'/' + name);
 }
 
-class RealEngineRoad : public testing::Test {
+class RealEngineRoad : public menutest::SampleYearMenu {
 protected:
     static void SetUpTestSuite() { lancador::MovieEngine::setKind(lancador::MovieEngine::Kind::Ruffle); }
-
-    void SetUp() override {
-        QString error;
-        ASSERT_TRUE(sample::writeCollection(m_dir.path(), &error)) << error.toStdString();
-        m_previous = QDir::currentPath();
-        QDir::setCurrent(m_dir.path());
-        CurrentSerie.clear();
-        CurrentDiscipline.clear();
-        FRMmain = new TFRMmain;
-        FRMmain->show();
-        FRMmain->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(FRMmain));
-    }
-
-    void TearDown() override {
-        delete FRMmain;
-        windowtest::flushDeferredDeletes();
-        QDir::setCurrent(m_previous);
-    }
-
-    QTemporaryDir m_dir;
-    QString m_previous;
-    windowtest::DialogCapture dialogs;
 };
 
 TEST_F(RealEngineRoad, YearDisciplineListMovieAndBackToSair) {

@@ -2,13 +2,15 @@
 
 // The fixture of the walks through the real windows: the sample collection written to a
 // temporary folder, current while the test runs, and the year menu open and active on it, with
-// the application's dialogs captured.
+// the application's dialogs captured. At its end, windows closed with a deferred deletion go
+// before the folder does.
 
 #include "windows/menufixture.h"
 
 #include "sample/samplecollection.h"
 #include "windows/frmmain.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QTemporaryDir>
 
@@ -30,6 +32,8 @@ protected:
     }
     void TearDown() override {
         delete FRMmain;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
         QDir::setCurrent(m_previous);
     }
 
