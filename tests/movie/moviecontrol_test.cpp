@@ -14,7 +14,9 @@
 #include <QFile>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWebEngineView>
@@ -23,6 +25,7 @@
 
 #include <csignal>
 #include <memory>
+#include <vector>
 
 using lancador::MovieEngine;
 using lancador::RuffleStage;
@@ -537,6 +540,67 @@ TEST_F(MovieControlTest, MoviesOfAPageMadeAheadComeBackWhenTheRendererDies) {
 
 // Plays movies in a child process whose home and data folders are an empty scratch folder, then
 // checks that neither that folder nor the collection gained or changed a file.
+// Eight players that start together in one page, as a menu's do. The player's engine grows its
+// memory a little at a time as they start, and once the page's memory is large the JavaScript
+// engine ran a full garbage collection at every growth: some sixty while a menu's players
+// started, each holding up the page's thread. The child plays the eight movies with the engine's
+// collections traced on its output (line by line, so that none is lost when the renderer is
+// ended); the parent counts the full ones.
+TEST(MovieControlMemory, EightPlayersStartWithoutASeriesOfCollections) {
+    if (qEnvironmentVariableIsSet("LANCADOR_TEST_EIGHT_PLAYERS")) {
+        MovieEngine::setKind(MovieEngine::Kind::Ruffle);
+        MovieEngine::setCollectionRoot(collection().root());
+        QWidget window;
+        window.resize(640, 300);
+        std::vector<TShockwaveFlash*> controls;
+        for (int i = 0; i < 8; ++i) {
+            auto* control = new TShockwaveFlash(&window);
+            control->setGeometry(10 + (i % 4) * 150, 10 + (i / 4) * 140, 130, 130);
+            controls.push_back(control);
+        }
+        window.show();
+        for (TShockwaveFlash* control : controls)
+            control->setMovie(collection().config() + QStringLiteral("1ano.swf"));
+        auto* stage = window.findChild<RuffleStage*>();
+        ASSERT_NE(stage, nullptr);
+        QSignalSpy shown(stage, &RuffleStage::movieShown);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return shown.size() >= 8; }, LoadTimeout));
+        QTest::qWait(500);
+        return;
+    }
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the line-by-line output comes from a preloaded library, which the address sanitizer refuses";
+#else
+    const QString stdbuf = QStandardPaths::findExecutable(QStringLiteral("stdbuf"));
+    ASSERT_FALSE(stdbuf.isEmpty()) << "stdbuf (coreutils) is needed";
+    collection();
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("LANCADOR_TEST_EIGHT_PLAYERS"), QStringLiteral("1"));
+    environment.insert(QStringLiteral("LANCADOR_TEST_COLLECTION"), collection().root());
+    // The launcher's own flag for the JavaScript engine, and its trace of collections.
+    const QString flags = environment.value(QStringLiteral("QTWEBENGINE_CHROMIUM_FLAGS"));
+    environment.insert(QStringLiteral("QTWEBENGINE_CHROMIUM_FLAGS"),
+                       (flags + QStringLiteral(" --js-flags=--wasm-lazy-compilation,--trace-gc")).trimmed());
+    QProcess child;
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(stdbuf, {QStringLiteral("-oL"), QCoreApplication::applicationFilePath(),
+                         QStringLiteral(
+                             "--gtest_filter=MovieControlMemory.EightPlayersStartWithoutASeriesOfCollections")});
+    ASSERT_TRUE(child.waitForFinished(120000));
+    const QString output = QString::fromUtf8(child.readAllStandardOutput());
+    ASSERT_EQ(child.exitCode(), 0) << output.toStdString();
+    ASSERT_TRUE(output.contains(QStringLiteral("[  PASSED  ] 1 test"))) << output.toStdString();
+
+    // "Mark-sweep" or "Mark-Compact", by the engine's version; the young generation's
+    // collections show that the trace is there at all.
+    const qsizetype full = output.count(QRegularExpression(QStringLiteral("ms: Mark-(sweep|Compact) ")));
+    const qsizetype young = output.count(QRegularExpression(QStringLiteral("ms: (Scavenge|Minor)")));
+    ASSERT_GT(full + young, 0) << "no collection traced";
+    EXPECT_LE(full, 12) << output.toStdString();
+#endif
+}
+
 TEST(MovieControlWritesNothing, HomeAndCollectionStayUnchanged) {
     if (qEnvironmentVariableIsSet("LANCADOR_TEST_PLAY_ONLY")) {
         // The child: play, click, hide, delete.

@@ -363,6 +363,58 @@ window.RufflePlayer.config = {
         report("failed", id, player.url);
     }
 
+    // The player's engine keeps the data of all the page's players in one WebAssembly memory,
+    // which it grows a little at a time as players start (some 10 MB a player, in steps of
+    // about 1 MB). The browser's JavaScript engine counts the whole memory anew at each growth,
+    // and once the page's memory is large (a menu's page holds some 90 MB), every growth starts
+    // a full garbage collection: a menu's eight players brought some sixty of them, one after
+    // another, on the page's one thread. Before each player starts, the page therefore takes a
+    // block of ROOM_BYTES from the engine's allocator and gives it back at once: the memory
+    // grows in one step when it must, and the player then starts in that room. Players made
+    // before the engine was there (a window's first movies) get their room when it comes. Room
+    // that is never written costs no memory.
+    const ROOM_BYTES = 32 * 1024 * 1024;
+    let engine = null; // the engine's exports, once the page has instantiated it
+
+    function makeRoom(players = 1) {
+        if (!engine) {
+            return;
+        }
+        const bytes = ROOM_BYTES * players;
+        try {
+            const block = engine.__wbindgen_malloc(bytes, 8);
+            if (block) {
+                engine.__wbindgen_free(block, bytes, 8);
+            }
+        } catch (e) {
+            // No room made: the players start as they would anyway.
+        }
+    }
+
+    // The engine's exports come from its instantiation, which the player's loader does itself.
+    for (const name of ["instantiateStreaming", "instantiate"]) {
+        const native = WebAssembly[name];
+        if (typeof native !== "function") {
+            continue;
+        }
+        WebAssembly[name] = function (...args) {
+            return native.apply(this, args).then((result) => {
+                const exports = result && (result.instance || result).exports;
+                if (
+                    !engine &&
+                    exports &&
+                    exports.memory instanceof WebAssembly.Memory &&
+                    typeof exports.__wbindgen_malloc === "function" &&
+                    typeof exports.__wbindgen_free === "function"
+                ) {
+                    engine = exports;
+                    makeRoom(Math.max(1, document.querySelectorAll("ruffle-player").length));
+                }
+                return result;
+            });
+        };
+    }
+
     // A movie of one empty frame, one pixel square: what a page made ahead plays out of sight to
     // load the player's engine before its window needs it.
     const EMPTY_MOVIE = [70, 87, 83, 10, 20, 0, 0, 0, 48, 10, 0, 160, 0, 12, 1, 0, 64, 0, 0, 0];
@@ -428,6 +480,7 @@ window.RufflePlayer.config = {
             hearIfNeeded();
             wake();
 
+            makeRoom();
             const element = window.RufflePlayer.newest().createPlayer();
             element.classList.add("lancador-player");
             element.tabIndex = -1;
@@ -520,6 +573,7 @@ window.RufflePlayer.config = {
                     report("warmed");
                     return;
                 }
+                makeRoom();
                 const element = window.RufflePlayer.newest().createPlayer();
                 element.classList.add("lancador-player", "lancador-hidden");
                 document.body.appendChild(element);
