@@ -538,8 +538,6 @@ TEST_F(MovieControlTest, MoviesOfAPageMadeAheadComeBackWhenTheRendererDies) {
     }
 }
 
-// Plays movies in a child process whose home and data folders are an empty scratch folder, then
-// checks that neither that folder nor the collection gained or changed a file.
 // Eight players that start together in one page, as a menu's do. The player's engine grows its
 // memory a little at a time as they start, and once the page's memory is large the JavaScript
 // engine ran a full garbage collection at every growth: some sixty while a menu's players
@@ -601,6 +599,8 @@ TEST(MovieControlMemory, EightPlayersStartWithoutASeriesOfCollections) {
 #endif
 }
 
+// Plays movies in a child process whose home and data folders are an empty scratch folder, then
+// checks that neither that folder nor the collection gained or changed a file.
 TEST(MovieControlWritesNothing, HomeAndCollectionStayUnchanged) {
     if (qEnvironmentVariableIsSet("LANCADOR_TEST_PLAY_ONLY")) {
         // The child: play, click, hide, delete.
