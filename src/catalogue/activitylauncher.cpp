@@ -1,6 +1,7 @@
 #include "catalogue/activitylauncher.h"
 
 #include "core/pathresolver.h"
+#include "format/projector.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -35,10 +36,15 @@ bool isWindowsProgram(const QString& fileName) {
            suffix.compare(u"bat"_s, Qt::CaseInsensitive) == 0;
 }
 
-ProgramStart refused(const QString& reason) {
+ProgramStart refused(ProgramKind kind, const QString& reason) {
     ProgramStart start;
+    start.kind = kind;
     start.failure = reason;
     return start;
+}
+
+QString mebibytes(qint64 bytes) {
+    return QString::number((bytes + (1 << 20) - 1) >> 20);
 }
 
 } // namespace
@@ -48,29 +54,40 @@ ProgramStart programStartFor(const QString& baseDir, const QString& caminho, con
     const PathResolver::Result found = resolver.resolve(baseDir + caminho);
     switch (found.match) {
     case PathResolver::Match::Outside:
-        return refused(u"o arquivo fica fora da coleção"_s);
+        return refused(ProgramKind::Missing, u"o arquivo fica fora da coleção"_s);
     case PathResolver::Match::Missing:
-        return refused(u"o arquivo não foi encontrado"_s);
+        return refused(ProgramKind::Missing, u"o arquivo não foi encontrado"_s);
     case PathResolver::Match::Exact:
     case PathResolver::Match::OtherCase:
         break;
     }
     const QFileInfo file(found.localPath);
     if (!file.isFile())
-        return refused(u"o caminho não é um arquivo"_s);
+        return refused(ProgramKind::Missing, u"o caminho não é um arquivo"_s);
 
     ProgramStart start;
     start.workingDirectory = QDir(baseDir).exists() ? baseDir : file.absolutePath();
+    if (const swf::MovieLocation movie = swf::locateMovieInFile(found.localPath); movie.found()) {
+        start.kind = movie.isProjector() ? ProgramKind::FlashProjector : ProgramKind::FlashMovie;
+        if (movie.length > maxMovieFileBytes)
+            return refused(start.kind,
+                           u"o filme Flash dentro dele tem %1 MiB, mais do que os %2 MiB que o "
+                           "tocador aceita"_s.arg(mebibytes(movie.length), mebibytes(maxMovieFileBytes)));
+        start.program = found.localPath;
+        return start;
+    }
     if (isWindowsProgram(found.localPath) && !host.runsWindowsPrograms) {
+        start.kind = ProgramKind::WindowsProgram;
         const QString wine = host.findExecutable ? host.findExecutable(u"wine"_s) : QString();
         if (wine.isEmpty())
-            return refused(u"é um programa para Windows e o Wine não está instalado"_s);
+            return refused(start.kind, u"é um programa para Windows e o Wine não está instalado"_s);
         start.program = wine;
         start.arguments = {found.localPath};
         return start;
     }
+    start.kind = isWindowsProgram(found.localPath) ? ProgramKind::WindowsProgram : ProgramKind::Program;
     if (!file.isExecutable())
-        return refused(u"o arquivo não é um programa executável"_s);
+        return refused(start.kind, u"o arquivo não é um programa executável"_s);
     start.program = found.localPath;
     return start;
 }

@@ -1,5 +1,7 @@
 #include "core/pathresolver.h"
 
+#include "format/projector.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -109,12 +111,8 @@ PathResolver::Result PathResolver::resolve(const QString& path) const {
 }
 
 bool looksLikeFlashMovie(const QString& localPath) {
-    const QFileInfo info(localPath);
-    QFile file(localPath);
-    if (!info.isFile() || info.size() > maxMovieFileBytes || !file.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray head = file.read(3);
-    return head == "FWS" || head == "CWS" || head == "ZWS";
+    const swf::MovieLocation movie = swf::locateMovieInFile(localPath);
+    return movie.found() && movie.length <= maxMovieFileBytes;
 }
 
 } // namespace lancador

@@ -42,12 +42,13 @@ private:
     QString m_canonicalRoot; // the root with links resolved, for the final containment check
 };
 
-// The largest file the launcher hands a player: no activity of a collection comes near it, so a
-// larger file is a broken copy or a wrong file, and it is treated as missing rather than read.
+// The largest movie the launcher hands a player: no activity of a collection comes near it, so a
+// larger file is a broken copy or a wrong file, and it is treated as missing rather than read. For
+// a projector, it is the movie inside that counts, not the program around it.
 inline constexpr qint64 maxMovieFileBytes = qint64(256) * 1024 * 1024;
 
-// True when the file starts like a Flash movie (uncompressed, zlib or LZMA) and is no larger
-// than maxMovieFileBytes.
+// True when the file holds a Flash movie of no more than maxMovieFileBytes: a file that starts like
+// one (uncompressed, zlib or LZMA), or a Flash projector with its movie inside.
 bool looksLikeFlashMovie(const QString& localPath);
 
 } // namespace lancador

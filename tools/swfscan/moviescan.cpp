@@ -1,7 +1,7 @@
 #include "swfscan/moviescan.h"
 
 #include "swfscan/actionloads.h"
-#include "swfscan/moviestream.h"
+#include "format/moviestream.h"
 
 #include <QFile>
 #include <QLocale>

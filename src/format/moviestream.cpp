@@ -1,4 +1,4 @@
-#include "swfscan/moviestream.h"
+#include "format/moviestream.h"
 
 #include <QIODevice>
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "format/header.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -17,7 +19,7 @@ class MovieDecoder;
 // kept: an uncompressed movie's skipped parts are not even read.
 class MovieStream {
 public:
-    enum class Compression { None, Zlib, Lzma };
+    using Compression = swf::Compression;
     enum class Status {
         Ok,
         End,      // the body ended (for compressed movies: after the end of the compressed data)
