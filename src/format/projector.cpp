@@ -63,4 +63,11 @@ MovieLocation locateMovieInFile(const QString& localPath) {
     return locateMovie(file);
 }
 
+QByteArray projectorFooter(quint32 movieLength) {
+    QByteArray footer;
+    le::appendU32(footer, ProjectorMagic);
+    le::appendU32(footer, movieLength);
+    return footer;
+}
+
 } // namespace lancador::swf

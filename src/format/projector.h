@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 class QIODevice;
@@ -35,5 +36,8 @@ struct MovieLocation {
 // device must be open and random-access.
 MovieLocation locateMovie(QIODevice& file);
 MovieLocation locateMovieInFile(const QString& localPath);
+
+// The footer that makes a program with `movieLength` bytes of movie appended a projector.
+QByteArray projectorFooter(quint32 movieLength);
 
 } // namespace lancador::swf
