@@ -20,6 +20,7 @@ enum TagCode : int {
     TagSoundStreamHead = 18,
     TagSoundStreamBlock = 19,
     TagDefineBitsLossless = 20,
+    TagDefineBitsJpeg2 = 21,
     TagDefineShape2 = 22,
     TagPlaceObject2 = 26,
     TagRemoveObject2 = 28,

@@ -5,12 +5,6 @@
 
 namespace lancador::swf {
 
-namespace {
-
-constexpr int ShortLengthMax = 0x3f;
-
-} // namespace
-
 bool TagWalker::next() {
     if (m_endTag || m_cutShort)
         return false;
@@ -23,8 +17,8 @@ bool TagWalker::next() {
     }
     const quint16 word = le::u16(m_data.data() + m_next);
     qsizetype at = m_next + 2;
-    qsizetype length = word & ShortLengthMax;
-    if (length == ShortLengthMax) {
+    qsizetype length = shortTagLengthOf(word);
+    if (length == LongTagLength) {
         if (m_data.size() - at < 4) {
             m_cutShort = true;
             return false;
@@ -36,7 +30,7 @@ bool TagWalker::next() {
         m_cutShort = true;
         return false;
     }
-    m_code = word >> 6;
+    m_code = tagCodeOf(word);
     m_bodyAt = at;
     m_length = length;
     m_next = at + length;
@@ -48,11 +42,11 @@ bool TagWalker::next() {
 }
 
 void appendTagHeader(QByteArray& out, int code, quint32 length, bool longForm) {
-    if (!longForm && length < ShortLengthMax) {
+    if (!longForm && length < LongTagLength) {
         le::appendU16(out, quint16(code << 6 | int(length)));
         return;
     }
-    le::appendU16(out, quint16(code << 6 | ShortLengthMax));
+    le::appendU16(out, quint16(code << 6 | LongTagLength));
     le::appendU32(out, length);
 }
 

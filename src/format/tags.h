@@ -8,6 +8,16 @@
 // (the movie's, or a sprite's) is a run of tags that ends with an End tag.
 namespace lancador::swf {
 
+// The first 16-bit word of a tag's header: the tag's code, and its length or, when the length does
+// not fit in six bits, LongTagLength, and the length follows as 32 bits.
+inline constexpr int LongTagLength = 0x3f;
+inline int tagCodeOf(quint16 word) {
+    return word >> 6;
+}
+inline int shortTagLengthOf(quint16 word) {
+    return word & LongTagLength;
+}
+
 // Walks the tags of one timeline held in memory, front to back.
 //
 //     TagWalker tags(body, firstTag);
