@@ -53,16 +53,16 @@ inline QByteArray activityMovie(int i, qint64 size) {
         .pushConstant(0)
         .pushInteger(1)
         .pushConstant(1)
-        .action(swf::ActionCodeGetVariable)
+        .action(swf::ActionGetVariable)
         .pushConstant(2)
-        .action(swf::ActionCodeCallMethod)
+        .action(swf::ActionCallMethod)
         .pushText(QStringLiteral("perguntas\\%1.xml").arg(i))
         .pushText(QStringLiteral("_level0"))
         .getUrl2(0x80);
     writer.writeTag(swf::TagDoAction, load.doActionBody());
     const qint64 drawing = size / 10;
-    writer.writeTag(21, QByteArray(drawing, 'x')); // DefineBitsJPEG2: compresses well
-    writer.writeTag(21, noise(size - drawing, std::uint64_t(i)));
+    writer.writeTag(swf::TagDefineBitsJpeg2, QByteArray(drawing, 'x')); // compresses well
+    writer.writeTag(swf::TagDefineBitsJpeg2, noise(size - drawing, std::uint64_t(i)));
     writer.showFrame();
     const QByteArray plain = writer.finish();
     switch (i % 10) {

@@ -77,7 +77,7 @@ TEST(DeviceFontsTest, TellsWhichMoviesNeedTheComputersFonts) {
         movie.writeTag(swf::TagDoAction, swf::ActionBytes()
                                              .pushText(u"campo"_s)
                                              .pushText(u"createTextField"_s)
-                                             .action(swf::ActionCodeCallMethod)
+                                             .action(swf::ActionCallMethod)
                                              .doActionBody());
     });
     QByteArray brokenCompressed = swf::compressMovie(deviceText, 'C');

@@ -1,5 +1,6 @@
 // The movie reader the checker uses: which movies the player can read, and which files their
 // ActionScript 2 actions load, on movies made with our writer or built byte by byte.
+#include "format/tags.h"
 #include "swfscan/actionloads.h"
 #include "swfscan/moviescan.h"
 #include "swfwriter/actionbytes.h"
@@ -38,13 +39,11 @@ QByteArray movieWith(const ActionBytes& actions, int version = 8) {
     return writer.finish();
 }
 
+// A tag with the long header, whatever its length.
 QByteArray tag(int code, const QByteArray& body) {
     QByteArray bytes;
-    const quint32 head = quint32(code) << 6 | 0x3f;
-    bytes.append(char(head & 0xff)).append(char(head >> 8));
-    for (int i = 0; i < 4; ++i)
-        bytes.append(char((body.size() >> (8 * i)) & 0xff));
-    return bytes + body;
+    swf::appendTag(bytes, code, body, true);
+    return bytes;
 }
 
 // A movie of the given tags, written byte by byte, version 8, with the length it really has.
@@ -92,35 +91,35 @@ TEST(MovieLoads, FindsConstantUrlsOfEveryLoadingForm) {
              .pushConstant(0)
              .pushInteger(2)
              .pushConstant(1)
-             .action(swf::ActionCodeGetVariable)
+             .action(swf::ActionGetVariable)
              .pushConstant(2)
-             .action(swf::ActionCodeCallMethod),
+             .action(swf::ActionCallMethod),
          {u"som.mp3"_s}},
         {"XML.load and LoadVars.load",
          ActionBytes()
              .pushText(u"perguntas.xml"_s)
              .pushInteger(1)
              .pushText(u"x"_s)
-             .action(swf::ActionCodeGetVariable)
+             .action(swf::ActionGetVariable)
              .pushText(u"load"_s)
-             .action(swf::ActionCodeCallMethod)
+             .action(swf::ActionCallMethod)
              .pushText(u"vars.txt"_s)
              .pushInteger(1)
              .pushText(u"v"_s)
-             .action(swf::ActionCodeGetVariable)
+             .action(swf::ActionGetVariable)
              .pushText(u"load"_s)
-             .action(swf::ActionCodeCallMethod),
+             .action(swf::ActionCallMethod),
          {u"perguntas.xml"_s, u"vars.txt"_s}},
         {"MovieClipLoader.loadClip(url, target): the URL is the first argument",
          ActionBytes()
              .pushText(u"alvo"_s)
-             .action(swf::ActionCodeGetVariable)
+             .action(swf::ActionGetVariable)
              .pushText(u"parte.swf"_s)
              .pushInteger(2)
              .pushText(u"mcl"_s)
-             .action(swf::ActionCodeGetVariable)
+             .action(swf::ActionGetVariable)
              .pushText(u"loadClip"_s)
-             .action(swf::ActionCodeCallMethod),
+             .action(swf::ActionCallMethod),
          {u"parte.swf"_s}},
         {"loadMovieNum called as a function",
          ActionBytes()
@@ -128,15 +127,15 @@ TEST(MovieLoads, FindsConstantUrlsOfEveryLoadingForm) {
              .pushText(u"b.swf"_s)
              .pushInteger(2)
              .pushText(u"loadMovieNum"_s)
-             .action(swf::ActionCodeCallFunction),
+             .action(swf::ActionCallFunction),
          {u"b.swf"_s}},
         {"a URL built at run time is not reported",
-         ActionBytes().pushText(u"nome"_s).action(swf::ActionCodeGetVariable).pushText(u"tela"_s).getUrl2(0x40),
+         ActionBytes().pushText(u"nome"_s).action(swf::ActionGetVariable).pushText(u"tela"_s).getUrl2(0x40),
          {}},
         {"a jump forgets what was pushed",
          ActionBytes()
              .pushText(u"talvez.swf"_s)
-             .action(swf::ActionCodeJump, QByteArray(2, '\0'))
+             .action(swf::ActionJump, QByteArray(2, '\0'))
              .pushText(u"tela"_s)
              .getUrl2(0x40),
          {}},
@@ -144,10 +143,10 @@ TEST(MovieLoads, FindsConstantUrlsOfEveryLoadingForm) {
          ActionBytes()
              .pushText(u"a.xml"_s)
              .pushText(u"n"_s)
-             .action(swf::ActionCodeGetVariable)
+             .action(swf::ActionGetVariable)
              .pushText(u"x"_s)
              .pushText(u"load"_s)
-             .action(swf::ActionCodeCallMethod),
+             .action(swf::ActionCallMethod),
          {}},
     };
     for (const Case& c : cases) {
@@ -175,7 +174,8 @@ TEST(MovieScan, FindsLoadsInFramesSpritesButtonsAndClipEvents) {
     place += char(clipEvent.size()) + QByteArray(3, '\0') + clipEvent + QByteArray(4, '\0');
     swf::Writer writer(100, 100);
     writer.writeTag(swf::TagDoAction, frame);
-    writer.writeTag(39, QByteArray("\x05\x00\x01\x00", 4) + tag(swf::TagDoAction, inSprite) + QByteArray(2, '\0'));
+    writer.writeTag(swf::TagDefineSprite,
+                    QByteArray("\x05\x00\x01\x00", 4) + tag(swf::TagDoAction, inSprite) + QByteArray(2, '\0'));
     swf::Actions press;
     press.getUrl(u"botao.swf"_s, u"_level2"_s);
     const quint16 shape = writer.defineShape([] {
@@ -213,12 +213,12 @@ TEST(MovieScan, ReadsEveryCompressionAndSaysWhyAMovieCannotBeRead) {
     const qsizetype rectBytes = (5 + 4 * (uchar(plain[8]) >> 3) + 7) / 8;
     as3Flag[8 + rectBytes + 4 + 2] = char(0x08);
     swf::Writer abcWriter(10, 10, 12, 9);
-    abcWriter.writeTag(swf::TagCodeDoAbc, QByteArray("\x01\x00\x00\x00\x00\x10\x00\x2e\x00", 9));
+    abcWriter.writeTag(swf::TagDoAbc, QByteArray("\x01\x00\x00\x00\x00\x10\x00\x2e\x00", 9));
     const QByteArray abc = abcWriter.finish();
     // Sprites nested deeper than the reader follows.
     QByteArray nested = tag(swf::TagDoAction, ActionBytes().doActionBody());
     for (int depth = 0; depth < 40; ++depth)
-        nested = tag(39, QByteArray("\x01\x00\x01\x00", 4) + nested);
+        nested = tag(swf::TagDefineSprite, QByteArray("\x01\x00\x01\x00", 4) + nested);
 
     struct Case {
         const char* what;
@@ -237,8 +237,7 @@ TEST(MovieScan, ReadsEveryCompressionAndSaysWhyAMovieCannotBeRead) {
         {"empty", "", u"não é um filme Flash"_s, 0},
         {"cut in the header", plain.left(6), u"o arquivo está cortado no cabeçalho"_s, 'F'},
         {"plain, cut", plain.left(plain.size() / 2),
-         u"o arquivo está cortado: tem %1 bytes, o cabeçalho declara %2"_s.arg(plain.size() / 2)
-             .arg(plain.size()),
+         u"o arquivo está cortado: tem %1 bytes, o cabeçalho declara %2"_s.arg(plain.size() / 2).arg(plain.size()),
          'F'},
         {"zlib, cut", zlib.left(zlib.size() - 10),
          u"o arquivo está cortado: o conteúdo comprimido (zlib) para no meio"_s, 'C'},

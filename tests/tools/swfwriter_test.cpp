@@ -1,3 +1,4 @@
+#include "swfwriter/actionbytes.h"
 #include "swfwriter/samplemovies.h"
 #include "swfwriter/swfreader.h"
 #include "swfwriter/swfwriter.h"
@@ -421,6 +422,12 @@ INSTANTIATE_TEST_SUITE_P(
                                    return b;
                                },
                                "implausible"},
+                    BrokenCase{"CompressedBodyThatIsNot",
+                               [](QByteArray b) {
+                                   b[0] = 'C';
+                                   return b;
+                               },
+                               "unpack"},
                     BrokenCase{"TrailingBytes", [](QByteArray b) { return b + "zz"; }, "length"},
                     BrokenCase{"TagPastEnd",
                                [](QByteArray b) {
@@ -434,13 +441,17 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(SwfWriter, CompressedMoviesAreReadToo) {
     const QByteArray plain = animationMovie(50, 40, Qt::red);
-    QByteArray compressed = plain.left(8);
-    compressed[0] = 'C';
-    compressed += qCompress(plain.mid(8)).mid(4);
-    const Movie movie = Movie::parse(compressed);
-    ASSERT_TRUE(movie.isValid()) << movie.errorString().toStdString();
-    EXPECT_EQ(movie.compression(), 'C');
-    EXPECT_EQ(movie.tags().size(), Movie::parse(plain).tags().size());
+    QByteArray zlib = plain.left(8);
+    zlib[0] = 'C';
+    zlib += qCompress(plain.mid(8)).mid(4);
+    const std::vector<std::pair<char, QByteArray>> cases = {{'C', zlib}, {'Z', compressMovie(plain, 'Z')}};
+    for (const auto& [kind, compressed] : cases) {
+        SCOPED_TRACE(kind);
+        const Movie movie = Movie::parse(compressed);
+        ASSERT_TRUE(movie.isValid()) << movie.errorString().toStdString();
+        EXPECT_EQ(movie.compression(), kind);
+        EXPECT_EQ(movie.tagCodes(), Movie::parse(plain).tagCodes());
+    }
 }
 
 TEST(SwfWriter, WriteFileCreatesParentFolders) {

@@ -1,5 +1,8 @@
 #include "swfwriter/actionbytes.h"
 
+#include "format/header.h"
+#include "format/littleendian.h"
+
 #include <lzma.h>
 
 #include <stdexcept>
@@ -8,15 +11,7 @@ namespace swf {
 
 namespace {
 
-void putU16(QByteArray& out, quint32 value) {
-    out.append(char(value & 0xff));
-    out.append(char((value >> 8) & 0xff));
-}
-
-void putU32(QByteArray& out, quint32 value) {
-    putU16(out, value & 0xffff);
-    putU16(out, value >> 16);
-}
+namespace le = lancador::le;
 
 QByteArray text(const QString& value) {
     return value.toUtf8() + '\0';
@@ -27,7 +22,7 @@ QByteArray text(const QString& value) {
 ActionBytes& ActionBytes::action(std::uint8_t code, const QByteArray& payload) {
     m_bytes.append(char(code));
     if (code >= 0x80) {
-        putU16(m_bytes, quint32(payload.size()));
+        le::appendU16(m_bytes, quint16(payload.size()));
         m_bytes.append(payload);
     }
     return *this;
@@ -35,14 +30,14 @@ ActionBytes& ActionBytes::action(std::uint8_t code, const QByteArray& payload) {
 
 ActionBytes& ActionBytes::constantPool(const QStringList& texts) {
     QByteArray payload;
-    putU16(payload, quint32(texts.size()));
+    le::appendU16(payload, quint16(texts.size()));
     for (const QString& value : texts)
         payload.append(text(value));
-    return action(0x88, payload);
+    return action(ActionConstantPool, payload);
 }
 
 ActionBytes& ActionBytes::pushText(const QString& value) {
-    return action(0x96, '\0' + text(value));
+    return action(ActionPush, '\0' + text(value));
 }
 
 ActionBytes& ActionBytes::pushConstant(int index) {
@@ -52,23 +47,23 @@ ActionBytes& ActionBytes::pushConstant(int index) {
         payload.append(char(index));
     } else {
         payload.append(char(9));
-        putU16(payload, quint32(index));
+        le::appendU16(payload, quint16(index));
     }
-    return action(0x96, payload);
+    return action(ActionPush, payload);
 }
 
 ActionBytes& ActionBytes::pushInteger(std::int32_t value) {
     QByteArray payload(1, char(7));
-    putU32(payload, quint32(value));
-    return action(0x96, payload);
+    le::appendU32(payload, quint32(value));
+    return action(ActionPush, payload);
 }
 
 ActionBytes& ActionBytes::getUrl(const QString& url, const QString& target) {
-    return action(0x83, text(url) + text(target));
+    return action(ActionGetUrl, text(url) + text(target));
 }
 
 ActionBytes& ActionBytes::getUrl2(std::uint8_t flags) {
-    return action(0x9A, QByteArray(1, char(flags)));
+    return action(ActionGetUrl2, QByteArray(1, char(flags)));
 }
 
 QByteArray ActionBytes::doActionBody() const {
@@ -76,8 +71,8 @@ QByteArray ActionBytes::doActionBody() const {
 }
 
 QByteArray compressMovie(const QByteArray& plainMovie, char kind) {
-    const QByteArray body = plainMovie.mid(8);
-    QByteArray file = plainMovie.left(8);
+    const QByteArray body = plainMovie.mid(HeaderSize);
+    QByteArray file = plainMovie.left(HeaderSize);
     file[0] = kind;
     if (kind == 'C') {
         // qCompress writes the length first, then the zlib stream the player wants.
@@ -103,7 +98,7 @@ QByteArray compressMovie(const QByteArray& plainMovie, char kind) {
     if (result != LZMA_STREAM_END)
         throw std::runtime_error("compressMovie: LZMA failed");
     alone.truncate(qsizetype(written));
-    putU32(file, quint32(alone.size() - 13));
+    le::appendU32(file, quint32(alone.size() - 13));
     return file + alone.left(5) + alone.mid(13);
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "format/codes.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -11,6 +13,8 @@
 // numbers pushed, calls. For test movies and benchmark collections; Writer::writeTag puts them in
 // a DoAction tag.
 namespace swf {
+
+using namespace lancador::swf;
 
 class ActionBytes {
 public:
@@ -34,19 +38,17 @@ private:
     QByteArray m_bytes;
 };
 
-// Action codes used with ActionBytes::action.
+// Other names of the format library's codes (ActionPop, ..., TagDoAbc), which some tests use.
 enum : std::uint8_t {
-    ActionCodePop = 0x17,
-    ActionCodeGetVariable = 0x1C,
-    ActionCodeCallFunction = 0x3D,
-    ActionCodeNewObject = 0x40,
-    ActionCodeCallMethod = 0x52,
-    ActionCodeJump = 0x99,
+    ActionCodePop = ActionPop,
+    ActionCodeGetVariable = ActionGetVariable,
+    ActionCodeCallFunction = ActionCallFunction,
+    ActionCodeNewObject = ActionNewObject,
+    ActionCodeCallMethod = ActionCallMethod,
+    ActionCodeJump = ActionJump,
 };
-
-// Tag codes for movies made for ActionScript 3.
 enum : int {
-    TagCodeDoAbc = 82,
+    TagCodeDoAbc = TagDoAbc,
 };
 
 // The same movie compressed as the player reads it: 'C' zlib ("CWS"), 'Z' LZMA ("ZWS"). The

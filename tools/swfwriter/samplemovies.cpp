@@ -2,6 +2,8 @@
 
 #include "swfwriter/swfwriter.h"
 
+#include "format/littleendian.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -334,8 +336,7 @@ QByteArray toneSamples(qreal frequency, int milliseconds, qreal volume) {
             envelope = qreal(count - i) / fade;
         const qreal value = std::sin(2 * M_PI * frequency * i / SampleRate) * volume * envelope;
         const int sample = qBound(-32768, qRound(value * 32767), 32767);
-        samples.append(char(sample & 0xff));
-        samples.append(char((sample >> 8) & 0xff));
+        lancador::le::appendU16(samples, quint16(sample));
     }
     return samples;
 }

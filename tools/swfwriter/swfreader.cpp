@@ -2,13 +2,19 @@
 
 #include "swfwriter/swfwriter.h"
 
+#include "format/body.h"
+#include "format/header.h"
+#include "format/littleendian.h"
+#include "format/tags.h"
+
 #include <QPoint>
 #include <QRect>
-#include <QtEndian>
 
 namespace swf {
 
 namespace {
+
+namespace le = lancador::le;
 
 class ByteReader {
 public:
@@ -26,7 +32,7 @@ public:
         // empty tag body, inlined) and warns of a read past it; has(2) above rules that out.
         QT_WARNING_PUSH
         QT_WARNING_DISABLE_GCC("-Warray-bounds")
-        const quint16 value = qFromLittleEndian<quint16>(m_bytes.constData() + m_pos);
+        const quint16 value = le::u16(m_bytes.constData() + m_pos);
         QT_WARNING_POP
         m_pos += 2;
         return value;
@@ -34,7 +40,7 @@ public:
     quint32 u32() {
         if (!has(4))
             return m_failed = true, 0;
-        const quint32 value = qFromLittleEndian<quint32>(m_bytes.constData() + m_pos);
+        const quint32 value = le::u32(m_bytes.constData() + m_pos);
         m_pos += 4;
         return value;
     }
@@ -133,33 +139,27 @@ Movie Movie::parse(const QByteArray& file) {
         movie.m_error = message;
         return movie;
     };
-    if (file.size() < 8 || !(file.startsWith("FWS") || file.startsWith("CWS")))
+    const std::optional<Header> header = readHeader(file);
+    if (!header)
         return fail(QStringLiteral("not a Flash movie: bad signature"));
-    movie.m_signature = file[0];
-    movie.m_version = quint8(file[3]);
-    movie.m_declaredLength = qFromLittleEndian<quint32>(file.constData() + 4);
+    movie.m_signature = header->signature();
+    movie.m_version = header->version;
+    movie.m_declaredLength = header->declaredLength;
 
-    QByteArray data;
     // Flash movies are far below this; a larger length is a damaged header, not a file to unpack.
     constexpr quint32 MaxLength = 256 * 1024 * 1024;
-    if (movie.m_declaredLength < 8 || movie.m_declaredLength > MaxLength)
+    if (movie.m_declaredLength < quint32(HeaderSize) || movie.m_declaredLength > MaxLength)
         return fail(QStringLiteral("implausible length field: %1 bytes").arg(movie.m_declaredLength));
-    if (movie.m_signature == 'C') {
-        // qUncompress wants the expected size, big-endian, in front of the zlib stream.
-        QByteArray framed(4, '\0');
-        qToBigEndian<quint32>(movie.m_declaredLength - 8, framed.data());
-        data = file.left(8) + qUncompress(framed + file.mid(8));
-        if (data.size() == 8)
-            return fail(QStringLiteral("compressed body does not unpack"));
-    } else {
-        data = file;
-    }
-    if (quint32(data.size()) != movie.m_declaredLength)
-        return fail(QStringLiteral("length field says %1 bytes, file has %2")
-                        .arg(movie.m_declaredLength)
-                        .arg(data.size()));
+    QString unreadable;
+    const QByteArray body = readBody(file, MaxLength - HeaderSize, &unreadable);
+    if (!unreadable.isEmpty())
+        return fail(QStringLiteral("compressed body does not unpack (%1)").arg(unreadable));
+    const qsizetype length = HeaderSize + body.size();
+    if (quint32(length) != movie.m_declaredLength)
+        return fail(
+            QStringLiteral("length field says %1 bytes, file has %2").arg(movie.m_declaredLength).arg(length));
 
-    ByteReader reader(data, 8);
+    ByteReader reader(body);
     const int rectBits = int(reader.bits(5));
     const qint32 xMin = reader.signedBits(rectBits);
     const qint32 xMax = reader.signedBits(rectBits);
@@ -173,26 +173,18 @@ Movie Movie::parse(const QByteArray& file) {
     if (reader.failed())
         return fail(QStringLiteral("header cut short"));
 
-    for (;;) {
-        const qsizetype start = reader.pos();
-        const quint16 codeAndLength = reader.u16();
-        if (reader.failed())
-            return fail(QStringLiteral("no End tag"));
-        Tag tag;
-        tag.code = codeAndLength >> 6;
-        qsizetype length = codeAndLength & 0x3f;
-        if (length == 0x3f)
-            length = reader.u32();
-        tag.body = reader.take(length);
-        if (reader.failed())
-            return fail(
-                QStringLiteral("tag %1 at byte %2 runs past the end of the file").arg(tag.code).arg(start));
-        movie.m_tags.append(tag);
-        if (tag.code == TagEnd)
-            break;
-    }
-    if (reader.pos() != data.size())
-        return fail(QStringLiteral("%1 bytes after the End tag").arg(data.size() - reader.pos()));
+    TagWalker walker(body, reader.pos());
+    while (walker.next())
+        movie.m_tags.append(Tag{walker.code(), walker.body().toByteArray()});
+    if (walker.cutShort() && body.size() - walker.nextOffset() >= 2)
+        return fail(QStringLiteral("tag %1 at byte %2 runs past the end of the file")
+                        .arg(tagCodeOf(le::u16(body.constData() + walker.nextOffset())))
+                        .arg(HeaderSize + walker.nextOffset())); // counted from the file's first byte
+    if (!walker.endTagReached())
+        return fail(QStringLiteral("no End tag"));
+    movie.m_tags.append(Tag{TagEnd, walker.body().toByteArray()});
+    if (walker.nextOffset() != body.size())
+        return fail(QStringLiteral("%1 bytes after the End tag").arg(body.size() - walker.nextOffset()));
     return movie;
 }
 
@@ -392,9 +384,9 @@ QList<Button> Movie::buttons() const {
             for (;;) {
                 if (pos + 4 > tag.body.size())
                     break;
-                const quint16 size = qFromLittleEndian<quint16>(tag.body.constData() + pos);
+                const quint16 size = le::u16(tag.body.constData() + pos);
                 ButtonActions entry;
-                entry.conditions = qFromLittleEndian<quint16>(tag.body.constData() + pos + 2);
+                entry.conditions = le::u16(tag.body.constData() + pos + 2);
                 entry.actions = parseActions(tag.body, pos + 4);
                 button.actions.append(entry);
                 if (size == 0)

@@ -75,7 +75,7 @@ public:
     bool isValid() const { return m_error.isEmpty(); }
     const QString& errorString() const { return m_error; }
 
-    char compression() const { return m_signature; } // 'F' plain, 'C' zlib
+    char compression() const { return m_signature; } // 'F' plain, 'C' zlib, 'Z' LZMA
     int version() const { return m_version; }
     quint32 declaredLength() const { return m_declaredLength; }
     // Stage size in pixels.

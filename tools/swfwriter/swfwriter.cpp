@@ -1,5 +1,9 @@
 #include "swfwriter/swfwriter.h"
 
+#include "format/header.h"
+#include "format/littleendian.h"
+#include "format/tags.h"
+
 #include <QLineF>
 #include <QtMath>
 
@@ -10,6 +14,8 @@ namespace swf {
 
 namespace {
 
+namespace le = lancador::le;
+
 constexpr int TwipsPerPixel = 20;
 
 int toTwips(qreal pixels) {
@@ -18,16 +24,6 @@ int toTwips(qreal pixels) {
 
 void putU8(QByteArray& out, int value) {
     out.append(char(value & 0xff));
-}
-
-void putU16(QByteArray& out, int value) {
-    out.append(char(value & 0xff));
-    out.append(char((value >> 8) & 0xff));
-}
-
-void putU32(QByteArray& out, quint32 value) {
-    for (int shift = 0; shift < 32; shift += 8)
-        out.append(char((value >> shift) & 0xff));
 }
 
 void putString(QByteArray& out, const QString& text) {
@@ -283,7 +279,7 @@ Actions& Actions::getUrl(const QString& url, const QString& target) {
     putString(payload, url);
     putString(payload, target);
     putU8(m_bytes, ActionGetUrl);
-    putU16(m_bytes, int(payload.size()));
+    le::appendU16(m_bytes, quint16(payload.size()));
     m_bytes.append(payload);
     return *this;
 }
@@ -304,8 +300,8 @@ Actions& Actions::play() {
 
 Actions& Actions::gotoFrame(int frame) {
     putU8(m_bytes, ActionGotoFrame);
-    putU16(m_bytes, 2);
-    putU16(m_bytes, frame);
+    le::appendU16(m_bytes, 2);
+    le::appendU16(m_bytes, quint16(frame));
     return *this;
 }
 
@@ -314,7 +310,7 @@ Actions& Actions::push(const QString& text) {
     putU8(payload, 0); // a string
     putString(payload, text);
     putU8(m_bytes, ActionPush);
-    putU16(m_bytes, int(payload.size()));
+    le::appendU16(m_bytes, quint16(payload.size()));
     m_bytes.append(payload);
     return *this;
 }
@@ -338,19 +334,19 @@ Actions& Actions::ifElse(const Actions& whenTrue, const Actions& whenFalse) {
     // If jumps over the false branch and the jump that closes it.
     constexpr int JumpSize = 5;
     putU8(m_bytes, ActionIf);
-    putU16(m_bytes, 2);
-    putU16(m_bytes, int(whenFalse.bytes().size()) + JumpSize);
+    le::appendU16(m_bytes, 2);
+    le::appendU16(m_bytes, quint16(whenFalse.bytes().size() + JumpSize));
     m_bytes.append(whenFalse.bytes());
     putU8(m_bytes, ActionJump);
-    putU16(m_bytes, 2);
-    putU16(m_bytes, int(whenTrue.bytes().size()));
+    le::appendU16(m_bytes, 2);
+    le::appendU16(m_bytes, quint16(whenTrue.bytes().size()));
     m_bytes.append(whenTrue.bytes());
     return *this;
 }
 
 Actions& Actions::getUrl2(bool loadsTarget, bool loadsVariables) {
     putU8(m_bytes, ActionGetUrl2);
-    putU16(m_bytes, 1);
+    le::appendU16(m_bytes, 1);
     putU8(m_bytes, (loadsVariables ? 0x80 : 0) | (loadsTarget ? 0x40 : 0)); // method 0: send no variables
     return *this;
 }
@@ -419,20 +415,13 @@ Writer::Writer(int width, int height, qreal frameRate, int version)
     , m_version(version) {
     // Version 8 movies start with their attributes: no network access, ActionScript 1/2.
     QByteArray attributes;
-    putU32(attributes, 0);
+    le::appendU32(attributes, 0);
     writeTag(TagFileAttributes, attributes);
 }
 
 void Writer::writeTag(int code, const QByteArray& body) {
     // Bitmaps always take the long header: some players expect it for them.
-    const bool longHeader = body.size() >= 0x3f || code == TagDefineBitsLossless || code == TagDefineBitsLossless2;
-    if (longHeader) {
-        putU16(m_tags, (code << 6) | 0x3f);
-        putU32(m_tags, quint32(body.size()));
-    } else {
-        putU16(m_tags, (code << 6) | int(body.size()));
-    }
-    m_tags.append(body);
+    appendTag(m_tags, code, body, code == TagDefineBitsLossless || code == TagDefineBitsLossless2);
 }
 
 void Writer::setBackgroundColor(const QColor& colour) {
@@ -447,7 +436,7 @@ void Writer::setBackgroundColor(const QColor& colour) {
 quint16 Writer::defineShape(const Shape& shape) {
     const quint16 id = nextId();
     QByteArray body;
-    putU16(body, id);
+    le::appendU16(body, id);
 
     QRectF bounds;
     qreal widestLine = 0;
@@ -465,7 +454,7 @@ quint16 Writer::defineShape(const Shape& shape) {
             putU8(body, int(count));
         } else {
             putU8(body, 0xff);
-            putU16(body, int(count));
+            le::appendU16(body, quint16(count));
         }
     };
     putCount(shape.fills().size());
@@ -475,7 +464,7 @@ quint16 Writer::defineShape(const Shape& shape) {
             putRgba(body, fill.colour);
         } else {
             putU8(body, 0x41); // clipped, smoothed bitmap
-            putU16(body, fill.bitmapId);
+            le::appendU16(body, fill.bitmapId);
             // The fill matrix maps bitmap pixels to twips.
             const QTransform& t = fill.bitmapToShape;
             putMatrix(body, t.m11() * TwipsPerPixel, t.m12() * TwipsPerPixel, t.m21() * TwipsPerPixel,
@@ -484,7 +473,7 @@ quint16 Writer::defineShape(const Shape& shape) {
     }
     putCount(shape.lines().size());
     for (const Shape::LineStyle& line : shape.lines()) {
-        putU16(body, toTwips(line.width));
+        le::appendU16(body, quint16(toTwips(line.width)));
         putRgba(body, line.colour);
     }
 
@@ -544,10 +533,10 @@ quint16 Writer::defineBitmap(const QImage& image) {
         }
     }
     QByteArray body;
-    putU16(body, id);
+    le::appendU16(body, id);
     putU8(body, 5); // 32-bit pixels
-    putU16(body, argb.width());
-    putU16(body, argb.height());
+    le::appendU16(body, quint16(argb.width()));
+    le::appendU16(body, quint16(argb.height()));
     // qCompress puts the uncompressed size in front of the zlib stream; the format wants the
     // bare stream.
     body.append(qCompress(pixels, 9).mid(4));
@@ -571,26 +560,26 @@ quint16 Writer::defineButton(const QList<ButtonRecord>& records, const QList<But
     for (const ButtonRecord& record : records) {
         putU8(characters, (record.hitTest ? 0x08 : 0) | (record.down ? 0x04 : 0) | (record.over ? 0x02 : 0) |
                               (record.up ? 0x01 : 0));
-        putU16(characters, record.characterId);
-        putU16(characters, record.depth);
+        le::appendU16(characters, record.characterId);
+        le::appendU16(characters, quint16(record.depth));
         putPlacementMatrix(characters, record.transform);
         putU8(characters, 0); // colour transform without terms
     }
     putU8(characters, 0); // end of the character records
 
     QByteArray body;
-    putU16(body, id);
+    le::appendU16(body, id);
     putU8(body, 0); // not a menu button
     // Offset from this field to the first condition action; 0 when there is none.
-    putU16(body, actions.isEmpty() ? 0 : int(characters.size()) + 2);
+    le::appendU16(body, quint16(actions.isEmpty() ? 0 : int(characters.size()) + 2));
     body.append(characters);
     for (qsizetype i = 0; i < actions.size(); ++i) {
         QByteArray condition;
-        putU16(condition, actions[i].conditions);
+        le::appendU16(condition, actions[i].conditions);
         condition.append(actions[i].actions.bytes());
         putU8(condition, ActionEnd);
         // Size of this record counting its own size field, 0 for the last one.
-        putU16(body, i + 1 < actions.size() ? int(condition.size()) + 2 : 0);
+        le::appendU16(body, quint16(i + 1 < actions.size() ? int(condition.size()) + 2 : 0));
         body.append(condition);
     }
     writeTag(TagDefineButton2, body);
@@ -600,8 +589,8 @@ quint16 Writer::defineButton(const QList<ButtonRecord>& records, const QList<But
 void Writer::placeObject(quint16 characterId, int depth, const QTransform& transform) {
     QByteArray body;
     putU8(body, 0x02 | 0x04); // has character, has matrix
-    putU16(body, depth);
-    putU16(body, characterId);
+    le::appendU16(body, quint16(depth));
+    le::appendU16(body, characterId);
     putPlacementMatrix(body, transform);
     writeTag(TagPlaceObject2, body);
 }
@@ -609,28 +598,28 @@ void Writer::placeObject(quint16 characterId, int depth, const QTransform& trans
 void Writer::moveObject(int depth, const QTransform& transform) {
     QByteArray body;
     putU8(body, 0x01 | 0x04); // move, has matrix
-    putU16(body, depth);
+    le::appendU16(body, quint16(depth));
     putPlacementMatrix(body, transform);
     writeTag(TagPlaceObject2, body);
 }
 
 void Writer::removeObject(int depth) {
     QByteArray body;
-    putU16(body, depth);
+    le::appendU16(body, quint16(depth));
     writeTag(TagRemoveObject2, body);
 }
 
 quint16 Writer::defineDeviceFont(const QString& name, bool bold, bool italic) {
     const quint16 id = nextId();
     QByteArray body;
-    putU16(body, id);
+    le::appendU16(body, id);
     putU8(body, (italic ? 0x02 : 0) | (bold ? 0x01 : 0)); // no layout, no glyphs: a device font
     putU8(body, 0);                                       // no language
     const QByteArray fontName = name.toUtf8();
     putU8(body, int(fontName.size()));
     body.append(fontName);
-    putU16(body, 0); // glyphs
-    putU16(body, 0); // code table offset, as authoring tools write it for a font without glyphs
+    le::appendU16(body, 0); // glyphs
+    le::appendU16(body, 0); // code table offset, as authoring tools write it for a font without glyphs
     writeTag(TagDefineFont2, body);
     return id;
 }
@@ -638,7 +627,7 @@ quint16 Writer::defineDeviceFont(const QString& name, bool bold, bool italic) {
 quint16 Writer::defineEditText(const EditText& field) {
     const quint16 id = nextId();
     QByteArray body;
-    putU16(body, id);
+    le::appendU16(body, id);
     putRect(body, toTwips(field.bounds.left()), toTwips(field.bounds.right()), toTwips(field.bounds.top()),
             toTwips(field.bounds.bottom()));
     const bool hasText = !field.text.isEmpty();
@@ -647,12 +636,12 @@ quint16 Writer::defineEditText(const EditText& field) {
                     (hasFont ? 0x01 : 0)); // has text, read-only, has colour, has max length, has font
     putU8(body, field.border ? 0x08 : 0);  // border; no outlines: the font is the computer's
     if (hasFont) {
-        putU16(body, field.fontId);
-        putU16(body, toTwips(field.fontHeight));
+        le::appendU16(body, field.fontId);
+        le::appendU16(body, quint16(toTwips(field.fontHeight)));
     }
     putRgba(body, field.colour);
     if (field.maxLength > 0)
-        putU16(body, field.maxLength);
+        le::appendU16(body, quint16(field.maxLength));
     putString(body, field.variable);
     if (hasText)
         putString(body, field.text);
@@ -670,10 +659,10 @@ quint16 Writer::defineSound(const QByteArray& samples, int sampleRate) {
     else if (sampleRate <= 22050)
         rateCode = 2;
     QByteArray body;
-    putU16(body, id);
+    le::appendU16(body, id);
     // Format 3 (uncompressed, little-endian), the rate, 16-bit samples, mono.
     putU8(body, (3 << 4) | (rateCode << 2) | 0x02);
-    putU32(body, quint32(samples.size() / 2));
+    le::appendU32(body, quint32(samples.size() / 2));
     body.append(samples);
     writeTag(TagDefineSound, body);
     return id;
@@ -681,27 +670,27 @@ quint16 Writer::defineSound(const QByteArray& samples, int sampleRate) {
 
 void Writer::startSound(quint16 soundId) {
     QByteArray body;
-    putU16(body, soundId);
+    le::appendU16(body, soundId);
     putU8(body, 0); // plays once, from the start, without envelope
     writeTag(TagStartSound, body);
 }
 
 void Writer::defineButtonPressSound(quint16 buttonId, quint16 soundId) {
     QByteArray body;
-    putU16(body, buttonId);
-    putU16(body, 0); // over to idle
-    putU16(body, 0); // idle to over
-    putU16(body, soundId);
-    putU8(body, 0);  // pressed: plays once, from the start
-    putU16(body, 0); // released
+    le::appendU16(body, buttonId);
+    le::appendU16(body, 0); // over to idle
+    le::appendU16(body, 0); // idle to over
+    le::appendU16(body, soundId);
+    putU8(body, 0);         // pressed: plays once, from the start
+    le::appendU16(body, 0); // released
     writeTag(TagDefineButtonSound, body);
 }
 
 void Writer::replaceObject(quint16 characterId, int depth, const QTransform& transform) {
     QByteArray body;
     putU8(body, 0x01 | 0x02 | 0x04); // move, has character, has matrix: a replacement
-    putU16(body, depth);
-    putU16(body, characterId);
+    le::appendU16(body, quint16(depth));
+    le::appendU16(body, characterId);
     putPlacementMatrix(body, transform);
     writeTag(TagPlaceObject2, body);
 }
@@ -719,16 +708,14 @@ void Writer::showFrame() {
 
 QByteArray Writer::finish() {
     writeTag(TagEnd, {});
-    QByteArray header("FWS");
-    putU8(header, m_version);
-    putU32(header, 0); // file length, filled in below
-    putRect(header, 0, toTwips(m_width), 0, toTwips(m_height));
-    putU16(header, qRound(m_frameRate * 256)); // 8.8 fixed point
-    putU16(header, m_frameCount);
-    QByteArray file = header + m_tags;
-    const quint32 length = quint32(file.size());
-    for (int i = 0; i < 4; ++i)
-        file[4 + i] = char((length >> (8 * i)) & 0xff);
+    QByteArray stage;
+    putRect(stage, 0, toTwips(m_width), 0, toTwips(m_height));
+    le::appendU16(stage, quint16(qRound(m_frameRate * 256))); // 8.8 fixed point
+    le::appendU16(stage, quint16(m_frameCount));
+    QByteArray file("FWS");
+    putU8(file, m_version);
+    le::appendU32(file, quint32(HeaderSize + stage.size() + m_tags.size())); // the whole file
+    file += stage + m_tags;
     m_tags.clear();
     return file;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "format/codes.h"
+
 #include <QByteArray>
 #include <QColor>
 #include <QImage>
@@ -18,44 +20,9 @@
 // Coordinates are pixels; the writer converts them to twips (1/20 pixel) as the format wants.
 namespace swf {
 
-// Tag codes this writer emits (and the reader recognises).
-enum TagCode : int {
-    TagEnd = 0,
-    TagShowFrame = 1,
-    TagDefineShape = 2,
-    TagSetBackgroundColor = 9,
-    TagDoAction = 12,
-    TagDefineSound = 14,
-    TagStartSound = 15,
-    TagDefineButtonSound = 17,
-    TagDefineBitsLossless = 20,
-    TagDefineShape2 = 22,
-    TagPlaceObject2 = 26,
-    TagRemoveObject2 = 28,
-    TagDefineShape3 = 32,
-    TagDefineButton2 = 34,
-    TagDefineBitsLossless2 = 36,
-    TagDefineEditText = 37,
-    TagDefineFont2 = 48,
-    TagFileAttributes = 69,
-};
-
-// Action codes this writer emits.
-enum ActionCode : std::uint8_t {
-    ActionEnd = 0x00,
-    ActionPlay = 0x06,
-    ActionStop = 0x07,
-    ActionNot = 0x12,
-    ActionStringEquals = 0x13,
-    ActionGetVariable = 0x1c,
-    ActionSetVariable = 0x1d,
-    ActionPush = 0x96,
-    ActionJump = 0x99,
-    ActionGetUrl2 = 0x9a,
-    ActionIf = 0x9d,
-    ActionGotoFrame = 0x81,
-    ActionGetUrl = 0x83,
-};
+// The tag and action codes are the format library's (swf::TagDoAction, swf::ActionStop, ...), as
+// are its header, tag and compression helpers.
+using namespace lancador::swf;
 
 // Button state transitions that can trigger a button's actions, as the two condition bytes of a
 // button action read as a little-endian number.
