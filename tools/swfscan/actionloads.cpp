@@ -1,5 +1,8 @@
 #include "swfscan/actionloads.h"
 
+#include "format/codes.h"
+#include "format/littleendian.h"
+
 #include <cstring>
 #include <optional>
 #include <vector>
@@ -8,27 +11,7 @@ namespace lancador {
 
 namespace {
 
-enum Action : unsigned char {
-    ActionEnd = 0x00,
-    ActionPop = 0x17,
-    ActionGetVariable = 0x1C,
-    ActionSetVariable = 0x1D,
-    ActionCallFunction = 0x3D,
-    ActionDefineLocal = 0x3C,
-    ActionNewObject = 0x40,
-    ActionDefineLocal2 = 0x41,
-    ActionPushDuplicate = 0x4C,
-    ActionStackSwap = 0x4D,
-    ActionGetMember = 0x4E,
-    ActionSetMember = 0x4F,
-    ActionCallMethod = 0x52,
-    ActionNewMethod = 0x53,
-    ActionGetUrl = 0x83,
-    ActionStoreRegister = 0x87,
-    ActionConstantPool = 0x88,
-    ActionPush = 0x96,
-    ActionGetUrl2 = 0x9A,
-};
+using namespace swf;
 
 // GetURL2's flags: the target is a clip, not a window; the URL gives variables, not a movie.
 constexpr unsigned char kLoadTargetFlag = 0x40;
@@ -60,7 +43,7 @@ public:
             if (code >= 0x80) {
                 if (m_bytes.size() - at < 2)
                     return;
-                const qsizetype length = qsizetype(std::uint8_t(m_bytes[at]) | std::uint8_t(m_bytes[at + 1]) << 8);
+                const qsizetype length = le::u16(m_bytes.data() + at);
                 at += 2;
                 if (m_bytes.size() - at < length)
                     return;
@@ -129,7 +112,7 @@ private:
             m_pool.clear();
             if (payload.size() < 2)
                 return;
-            const int count = std::uint8_t(payload[0]) | std::uint8_t(payload[1]) << 8;
+            const int count = le::u16(payload.data());
             qsizetype at = 2;
             for (int i = 0; i < count && at < payload.size(); ++i) {
                 std::optional<QString> value = readText(payload, at);
@@ -270,9 +253,7 @@ private:
                     m_stack.clear();
                     return;
                 }
-                std::uint32_t bits = 0;
-                for (int i = 0; i < 4; ++i)
-                    bits |= std::uint32_t(std::uint8_t(payload[at + i])) << (8 * i);
+                const std::uint32_t bits = le::u32(payload.data() + at);
                 at += 4;
                 double number = 0;
                 if (type == 7) {
@@ -303,11 +284,8 @@ private:
                     m_stack.clear();
                     return;
                 }
-                std::uint64_t bits = 0;
-                for (int i = 0; i < 4; ++i) {
-                    bits |= std::uint64_t(std::uint8_t(payload[at + i])) << (32 + 8 * i);
-                    bits |= std::uint64_t(std::uint8_t(payload[at + 4 + i])) << (8 * i);
-                }
+                const std::uint64_t bits =
+                    std::uint64_t(le::u32(payload.data() + at)) << 32 | le::u32(payload.data() + at + 4);
                 at += 8;
                 double number;
                 std::memcpy(&number, &bits, 8);
@@ -321,9 +299,7 @@ private:
                     m_stack.clear();
                     return;
                 }
-                std::size_t index = std::uint8_t(payload[at]);
-                if (size == 2)
-                    index |= std::size_t(std::uint8_t(payload[at + 1])) << 8;
+                const std::size_t index = size == 2 ? le::u16(payload.data() + at) : std::uint8_t(payload[at]);
                 at += size;
                 if (index < m_pool.size())
                     push({Value::Kind::Text, m_pool[index], 0});

@@ -1,7 +1,12 @@
 #include "swfscan/moviescan.h"
 
 #include "swfscan/actionloads.h"
+
+#include "format/codes.h"
+#include "format/header.h"
+#include "format/littleendian.h"
 #include "format/moviestream.h"
+#include "format/tags.h"
 
 #include <QFile>
 #include <QLocale>
@@ -13,22 +18,7 @@ namespace lancador {
 
 namespace {
 
-enum Tag : int {
-    TagEnd = 0,
-    TagDefineButton = 7,
-    TagDoAction = 12,
-    TagPlaceObject2 = 26,
-    TagDefineButton2 = 34,
-    TagDefineSprite = 39,
-    TagDoInitAction = 59,
-    TagFileAttributes = 69,
-    TagPlaceObject3 = 70,
-    TagDoAbc1 = 72,
-    TagDoAbc = 82,
-};
-
-// FileAttributes: the movie's code is ActionScript 3.
-constexpr unsigned char kActionScript3Flag = 0x08;
+using namespace swf;
 
 bool holdsActions(int code) {
     return code == TagDefineButton || code == TagDoAction || code == TagPlaceObject2 || code == TagDefineButton2 ||
@@ -61,12 +51,18 @@ public:
 
     quint32 u8() { return need(1) ? std::uint8_t(m_data[m_at++]) : 0; }
     quint32 u16() {
-        const quint32 low = u8();
-        return low | u8() << 8;
+        if (!need(2))
+            return 0;
+        const quint32 value = le::u16(m_data.data() + m_at);
+        m_at += 2;
+        return value;
     }
     quint32 u32() {
-        const quint32 low = u16();
-        return low | u16() << 16;
+        if (!need(4))
+            return 0;
+        const quint32 value = le::u32(m_data.data() + m_at);
+        m_at += 4;
+        return value;
     }
     void skip(qsizetype n) {
         if (need(n))
@@ -127,26 +123,23 @@ public:
         : m_device(device) {}
 
     MovieScan read() {
-        char header[8];
-        const qint64 n = m_device.read(header, 8);
+        char start[HeaderSize];
+        const qint64 n = m_device.read(start, HeaderSize);
         if (n < 0)
             return failed(QStringLiteral("não foi possível ler o arquivo: %1").arg(m_device.errorString()));
-        const QByteArrayView signature(header, std::min<qint64>(n, 3));
-        if (n < 3 || (signature != "FWS" && signature != "CWS" && signature != "ZWS"))
+        if (!hasMovieSignature(QByteArrayView(start, n)))
             return failed(QStringLiteral("não é um filme Flash"));
-        m_scan.compression = header[0];
-        if (n < 8)
+        m_scan.compression = start[0];
+        const std::optional<Header> header = readHeader(QByteArrayView(start, n));
+        if (!header)
             return failed(QStringLiteral("o arquivo está cortado no cabeçalho"));
-        m_scan.version = std::uint8_t(header[3]);
-        const quint32 declared = quint32(std::uint8_t(header[4])) | quint32(std::uint8_t(header[5])) << 8 |
-                                 quint32(std::uint8_t(header[6])) << 16 | quint32(std::uint8_t(header[7])) << 24;
-        if (declared < 8 + 5)
+        m_scan.version = header->version;
+        const quint32 declared = header->declaredLength;
+        if (declared < MinimumMovieLength)
             return failed(
                 QStringLiteral("o cabeçalho declara um tamanho impossível (%1 bytes)").arg(bytes(declared)));
-        const quint64 bodyLength = declared - 8;
-        const auto compression = header[0] == 'F'   ? MovieStream::Compression::None
-                                 : header[0] == 'C' ? MovieStream::Compression::Zlib
-                                                    : MovieStream::Compression::Lzma;
+        const quint64 bodyLength = declared - HeaderSize;
+        const Compression compression = header->compression;
         MovieStream stream(m_device, compression, bodyLength);
         m_stream = &stream;
         m_bodyLength = bodyLength;
@@ -165,13 +158,13 @@ public:
         }
         // Past the declared end: a plain file's extra bytes are counted; a compressed body is read
         // one byte on, enough for the decompressor to reach its end and check its data there.
-        stream.drain(compression == MovieStream::Compression::None ? ~quint64(0) : 1);
+        stream.drain(compression == Compression::None ? ~quint64(0) : 1);
         if (stream.status() == MovieStream::Status::Corrupt || stream.status() == MovieStream::Status::CutShort) {
             // A compressed body that holds the whole movie but is broken after it.
             bodyEndedEarly();
             return m_scan;
         }
-        if (compression == MovieStream::Compression::None)
+        if (compression == Compression::None)
             m_scan.extraBytes = stream.position() - bodyLength;
         return m_scan;
     }
@@ -193,9 +186,10 @@ private:
                                  .arg(QLatin1String(kind), m_stream->detail());
             return;
         case MovieStream::Status::CutShort:
-            m_scan.problem = QStringLiteral("o arquivo está cortado: o conteúdo comprimido (%1) para no meio, "
-                                            "com %2 de %3 bytes")
-                                 .arg(QLatin1String(kind), bytes(m_stream->position() + 8), bytes(m_declared));
+            m_scan.problem =
+                QStringLiteral("o arquivo está cortado: o conteúdo comprimido (%1) para no meio, "
+                               "com %2 de %3 bytes")
+                    .arg(QLatin1String(kind), bytes(m_stream->position() + HeaderSize), bytes(m_declared));
             return;
         case MovieStream::Status::ReadError:
             m_scan.problem = QStringLiteral("não foi possível ler o arquivo: %1").arg(m_device.errorString());
@@ -207,9 +201,9 @@ private:
         if (m_stream->position() < m_bodyLength) {
             m_scan.problem = m_scan.compression == 'F'
                                  ? QStringLiteral("o arquivo está cortado: tem %1 bytes, o cabeçalho declara %2")
-                                       .arg(bytes(m_stream->position() + 8), bytes(m_declared))
+                                       .arg(bytes(m_stream->position() + HeaderSize), bytes(m_declared))
                                  : QStringLiteral("o conteúdo descomprimido tem %1 bytes, o cabeçalho declara %2")
-                                       .arg(bytes(m_stream->position() + 8), bytes(m_declared));
+                                       .arg(bytes(m_stream->position() + HeaderSize), bytes(m_declared));
             return;
         }
         m_scan.problem = QStringLiteral("uma marca (tag) passa do fim que o cabeçalho declara");
@@ -226,8 +220,7 @@ private:
         char first;
         if (!readBody(&first, 1))
             return false;
-        const int rectBits = 5 + 4 * (std::uint8_t(first) >> 3);
-        const qint64 rest = (rectBits + 7) / 8 - 1 + 4; // the rectangle's other bytes, rate and count
+        const qint64 rest = rectSize(quint8(first)) - 1 + 4; // the rectangle's other bytes, rate and count
         char skipped[32];
         if (!readBody(skipped, rest))
             return false;
@@ -237,20 +230,19 @@ private:
             char head[6];
             if (!readBody(head, 2))
                 return false;
-            const quint32 codeAndLength = quint32(std::uint8_t(head[0])) | quint32(std::uint8_t(head[1])) << 8;
-            const int code = int(codeAndLength >> 6);
-            quint64 length = codeAndLength & 0x3F;
-            if (length == 0x3F) {
+            const quint16 word = le::u16(head);
+            const int code = tagCodeOf(word);
+            quint64 length = quint64(shortTagLengthOf(word));
+            if (length == LongTagLength) {
                 if (!readBody(head + 2, 4))
                     return false;
-                length = quint32(std::uint8_t(head[2])) | quint32(std::uint8_t(head[3])) << 8 |
-                         quint32(std::uint8_t(head[4])) << 16 | quint32(std::uint8_t(head[5])) << 24;
+                length = le::u32(head + 2);
             }
             if (m_stream->position() + length > m_bodyLength)
                 return false;
             if (code == TagEnd)
                 return true;
-            if (code == TagDoAbc || code == TagDoAbc1)
+            if (code == TagDoAbc || code == TagDoAbcWithoutFlags)
                 m_scan.actionScript3 = true;
             if (!holdsActions(code) || (m_scan.actionScript3 && code != TagDefineSprite)) {
                 if (!m_stream->skip(length))
@@ -275,11 +267,11 @@ private:
         TagReader reader(body);
         switch (code) {
         case TagFileAttributes:
-            if (!body.isEmpty() && (std::uint8_t(body[0]) & kActionScript3Flag) != 0)
+            if (!body.isEmpty() && (std::uint8_t(body[0]) & FileAttributesActionScript3) != 0)
                 m_scan.actionScript3 = true;
             return true;
         case TagDoAbc:
-        case TagDoAbc1:
+        case TagDoAbcWithoutFlags:
             m_scan.actionScript3 = true;
             return true;
         case TagDoAction:
@@ -328,16 +320,12 @@ private:
                 m_scan.problem = QStringLiteral("sprites aninhados em mais de %1 níveis").arg(kMaximumSpriteDepth);
                 return false;
             }
-            reader.skip(4); // the sprite's id and frame count
-            while (reader.ok() && reader.left() >= 2) {
-                const quint32 codeAndLength = reader.u16();
-                const int inner = int(codeAndLength >> 6);
-                quint32 length = codeAndLength & 0x3F;
-                if (length == 0x3F)
-                    length = reader.u32();
-                if (!reader.ok() || inner == TagEnd || length > quint32(reader.left()))
-                    break;
-                if (!tag(inner, reader.take(qsizetype(length)), depth + 1))
+            if (body.size() < 4)
+                return true;
+            // The sprite's id and frame count, then its own tags.
+            TagWalker tags(body, 4);
+            while (tags.next()) {
+                if (!tag(tags.code(), tags.body(), depth + 1))
                     return false;
             }
             return true;
