@@ -1,5 +1,10 @@
 #include "movie/devicefonts.h"
 
+#include "format/codes.h"
+#include "format/header.h"
+#include "format/littleendian.h"
+#include "format/tags.h"
+
 #include <QDirIterator>
 #include <QFile>
 #include <QHash>
@@ -12,21 +17,9 @@ namespace lancador {
 
 namespace {
 
-constexpr int TagDefineFont4 = 91;
-
 QStringList faces(const QString& stem, const QString& regular, const QString& bold, const QString& italic,
                   const QString& boldItalic) {
     return {stem + regular, stem + bold, stem + italic, stem + boldItalic};
-}
-
-void putU16(QByteArray& out, int value) {
-    out.append(char(value & 0xff));
-    out.append(char((value >> 8) & 0xff));
-}
-
-void putU32(QByteArray& out, quint32 value) {
-    for (int shift = 0; shift < 32; shift += 8)
-        out.append(char((value >> shift) & 0xff));
 }
 
 } // namespace
@@ -94,29 +87,25 @@ QByteArray deviceFontMovie(const QList<DeviceFont>& fonts) {
             const bool bold = i == 1 || i == 3;
             const bool italic = i == 2 || i == 3;
             QByteArray body;
-            putU16(body, id++);
+            le::appendU16(body, quint16(id++));
             body.append(char(0x04 | (italic ? 0x02 : 0) | (bold ? 0x01 : 0))); // carries its font file
             body.append(font.name.toUtf8()).append('\0');
             body.append(file.readAll());
-            putU16(tags, (TagDefineFont4 << 6) | 0x3f);
-            putU32(tags, quint32(body.size()));
-            tags.append(body);
+            swf::appendTag(tags, swf::TagDefineFont4, body, true);
         }
     }
     if (tags.isEmpty())
         return {};
-    putU16(tags, 1 << 6); // show frame
-    putU16(tags, 0);      // end
+    swf::appendTagHeader(tags, swf::TagShowFrame, 0);
+    swf::appendTagHeader(tags, swf::TagEnd, 0);
     QByteArray movie("FWS");
     movie.append(char(10)); // fonts with their files came with version 10
-    putU32(movie, 0);
-    movie.append(char(0)); // an empty stage rectangle
-    putU16(movie, 12 << 8);
-    putU16(movie, 1);
+    // The header and the shortest stage (an empty rectangle, the rate, one frame), then the tags.
+    le::appendU32(movie, swf::MinimumMovieLength + quint32(tags.size()));
+    movie.append(char(0));         // an empty stage rectangle
+    le::appendU16(movie, 12 << 8); // 12 frames a second, 8.8 fixed point
+    le::appendU16(movie, 1);       // one frame
     movie.append(tags);
-    const quint32 length = quint32(movie.size());
-    for (int i = 0; i < 4; ++i)
-        movie[4 + i] = char((length >> (8 * i)) & 0xff);
     return movie;
 }
 
