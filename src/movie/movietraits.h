@@ -24,10 +24,12 @@ struct MovieTraits {
     bool makesNoSound = false;
 };
 
-// A movie that cannot be read through (not a movie, a compressed body cut short, an LZMA body)
-// counts as needing the fonts, as moving and as making sounds: what the player may still make of
-// it keeps every service it could need.
+// A movie that cannot be read through (not a movie, a compressed body that is corrupt or cut short,
+// or one that declares far more than a movie holds) counts as needing the fonts, as moving and as
+// making sounds: what the player may still make of it keeps every service it could need.
 MovieTraits movieTraits(const QByteArray& movie);
+// The same for the movie of a file: a movie file, or a projector, of which only the movie at its
+// end is read.
 MovieTraits movieTraitsOfFile(const QString& localPath);
 
 } // namespace lancador

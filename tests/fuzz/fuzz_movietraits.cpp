@@ -9,7 +9,8 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(data), qsizetype(size));
     const lancador::MovieTraits traits = lancador::movieTraits(bytes);
-    const bool readable = size >= 8 && (std::memcmp(data, "FWS", 3) == 0 || std::memcmp(data, "CWS", 3) == 0);
+    const bool readable = size >= 8 && (std::memcmp(data, "FWS", 3) == 0 || std::memcmp(data, "CWS", 3) == 0 ||
+                                        std::memcmp(data, "ZWS", 3) == 0);
     if (!readable && (traits.standsStill || traits.makesNoSound || !traits.usesDeviceFonts))
         __builtin_trap(); // what the stage cannot read gets the fonts and counts as moving and sounding
     return 0;

@@ -1,6 +1,9 @@
 // Which movies stand still and which never make a sound, read from their tags: a page of still
 // movies rests while no one touches it, a page of silent ones keeps its audio outputs stopped.
 #include "core/pathresolver.h"
+#include "format/littleendian.h"
+#include "format/projector.h"
+#include "format/tags.h"
 #include "movie/movietraits.h"
 #include "support/memory.h"
 #include "swfwriter/actionbytes.h"
@@ -31,18 +34,13 @@ quint16 box(swf::Writer& movie) {
 
 // A sprite of `frames` frames whose first runs `actions`.
 QByteArray spriteTag(quint16 id, int frames, const swf::Actions& actions) {
-    const QByteArray doAction = actions.bytes() + QByteArray(1, '\0');
     QByteArray body;
-    body.append(char(id & 0xff)).append(char(id >> 8));
-    body.append(char(frames)).append(char(0));
-    const int header = (swf::TagDoAction << 6) | 0x3f; // the long form: the length follows
-    body.append(char(header & 0xff)).append(char(header >> 8));
-    for (int shift = 0; shift < 32; shift += 8)
-        body.append(char((doAction.size() >> shift) & 0xff));
-    body.append(doAction);
+    lancador::le::appendU16(body, id);
+    lancador::le::appendU16(body, quint16(frames));
+    swf::appendTag(body, swf::TagDoAction, actions.bytes() + QByteArray(1, '\0'), true);
     for (int i = 0; i < frames; ++i)
-        body.append(char(swf::TagShowFrame << 6)).append(char(0));
-    body.append(char(0)).append(char(0));
+        swf::appendTagHeader(body, swf::TagShowFrame, 0);
+    swf::appendTagHeader(body, swf::TagEnd, 0);
     return body;
 }
 
@@ -78,8 +76,9 @@ TEST(MovieTraitsTest, TellsWhichMoviesStandStillAndWhichMakeNoSound) {
         });
     };
     const auto sprite = [](int frames, const swf::Actions& actions) {
-        return movieWith(
-            [frames, actions](swf::Writer& movie) { movie.writeTag(39, spriteTag(100, frames, actions)); });
+        return movieWith([frames, actions](swf::Writer& movie) {
+            movie.writeTag(swf::TagDefineSprite, spriteTag(100, frames, actions));
+        });
     };
     // PlaceObject2 whose first flag says the clip carries event actions (the actions themselves
     // are not looked at).
@@ -88,10 +87,12 @@ TEST(MovieTraitsTest, TellsWhichMoviesStandStillAndWhichMakeNoSound) {
     });
     const QByteArray actionScript3 = movieWith(
         [](swf::Writer& movie) { movie.writeTag(swf::TagFileAttributes, QByteArray::fromHex("08000000")); });
-    const QByteArray soundStream =
-        movieWith([](swf::Writer& movie) { movie.writeTag(18, QByteArray::fromHex("02020000")); });
+    const QByteArray soundStream = movieWith(
+        [](swf::Writer& movie) { movie.writeTag(swf::TagSoundStreamHead, QByteArray::fromHex("02020000")); });
     QByteArray cutShort = swf::compressMovie(shapes, 'C');
     cutShort.truncate(cutShort.size() / 2);
+    QByteArray lzmaCutShort = swf::compressMovie(shapes, 'Z');
+    lzmaCutShort.truncate(lzmaCutShort.size() / 2);
     // A small zlib movie whose header claims a body of 65 MiB: not inflated into that much memory.
     QByteArray claimsTooMuch = swf::compressMovie(shapes, 'C');
     const quint32 claimed = 65 * 1024 * 1024;
@@ -135,8 +136,10 @@ TEST(MovieTraitsTest, TellsWhichMoviesStandStillAndWhichMakeNoSound) {
         {"a clip with event actions", clipEvents, false, false},
         {"ActionScript 3", actionScript3, false, false},
         {"a sound stream", soundStream, false, false},
-        {"LZMA, which is not looked into", swf::compressMovie(shapes, 'Z'), false, false},
+        {"shapes, LZMA", swf::compressMovie(shapes, 'Z'), true, true},
+        {"the button with a click sound, LZMA", swf::compressMovie(button(sendOk, true), 'Z'), true, false},
         {"zlib body cut short", cutShort, false, false},
+        {"LZMA body cut short", lzmaCutShort, false, false},
         {"zlib body claimed far larger than a movie's", claimsTooMuch, false, false},
         {"not a movie", QByteArray("GIF89a"), false, false},
     };
@@ -181,6 +184,51 @@ TEST(MovieTraitsTest, ReadsNoMovieFileFarLargerThanAnActivity) {
         EXPECT_EQ(traits.standsStill, c.still);
         EXPECT_EQ(traits.makesNoSound, c.silent);
         EXPECT_LT(memorywatch::peakBytes() - before, 24 * 1024 * 1024);
+    }
+}
+
+// A projector is a program with its movie at the end: only the movie is read, however large the
+// program in front of it.
+TEST(MovieTraitsTest, ReadsOnlyTheMovieAtTheEndOfAProjector) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    // Still, but with a sound in it: neither what a movie that cannot be read gets, nor a silent one.
+    const QByteArray stillWithSound = movieWith([](swf::Writer& movie) {
+        movie.defineSound(QByteArray(2000, '\0'), 11025);
+        movie.placeObject(box(movie), 1);
+    });
+    struct Case {
+        const char* name;
+        qint64 programSize; // zeros after "MZ", without using the disk
+        QByteArray movie;
+        bool still;
+        bool silent;
+    };
+    const std::vector<Case> cases = {
+        {"a small program", 4096, stillWithSound, true, false},
+        {"a program of 40 MiB", 40 * 1024 * 1024, stillWithSound, true, false},
+        {"a program of 40 MiB, the movie zlib", 40 * 1024 * 1024, swf::compressMovie(stillWithSound, 'C'), true,
+         false},
+        {"a program of 40 MiB, the movie LZMA", 40 * 1024 * 1024, swf::compressMovie(stillWithSound, 'Z'), true,
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = dir.filePath(QString::fromLatin1(c.name) + QStringLiteral(".exe"));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_EQ(file.write("MZ"), 2);
+        ASSERT_TRUE(file.resize(c.programSize));
+        ASSERT_TRUE(file.seek(c.programSize));
+        const QByteArray movieAndFooter = c.movie + swf::projectorFooter(quint32(c.movie.size()));
+        ASSERT_EQ(file.write(movieAndFooter), movieAndFooter.size());
+        file.close();
+        ASSERT_TRUE(memorywatch::resetPeak());
+        const qint64 before = memorywatch::peakBytes();
+        const lancador::MovieTraits traits = lancador::movieTraitsOfFile(path);
+        EXPECT_EQ(traits.standsStill, c.still);
+        EXPECT_EQ(traits.makesNoSound, c.silent);
+        EXPECT_LT(memorywatch::peakBytes() - before, 8 * 1024 * 1024);
     }
 }
 
