@@ -1,3 +1,6 @@
+#include "catalogue/activitylauncher.h"
+#include "check/report.h"
+#include "format/projector.h"
 #include "support/packetfiles.h"
 #include "support/printers.h"
 #include "swfwriter/actionbytes.h"
@@ -8,6 +11,8 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace Qt::StringLiterals;
 
@@ -50,17 +55,25 @@ QByteArray row(const char* web, const char* serie, const char* disciplina, const
            "\" executavel=\"" + executavel + "\"/>";
 }
 
+// The menus' movies a collection needs, all small and readable.
+bool writeInterfaceMovies(const QString& root) {
+    const char* const movies[] = {"logo.swf",  "1ano.swf",  "2ano.swf",   "3ANO.swf",
+                                  "4ANO.swf",  "5ANO.swf",  "Ok.swf",     "Sair.swf",
+                                  "efmat.swf", "efpor.swf", "efesso.swf", "efing.swf",
+                                  "efcie.swf", "efinf.swf", "Voltar.swf", "aguarde_f1.swf"};
+    for (const char* name : movies) {
+        if (!writeFile(root + QStringLiteral("/config/") + QString::fromLatin1(name), movie()))
+            return false;
+    }
+    return true;
+}
+
 class CheckReportTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(m_dir.isValid());
         root = m_dir.path() + QStringLiteral("/colecao");
-        const char* const movies[] = {"logo.swf",  "1ano.swf",  "2ano.swf",   "3ANO.swf",
-                                      "4ANO.swf",  "5ANO.swf",  "Ok.swf",     "Sair.swf",
-                                      "efmat.swf", "efpor.swf", "efesso.swf", "efing.swf",
-                                      "efcie.swf", "efinf.swf", "Voltar.swf", "aguarde_f1.swf"};
-        for (const char* name : movies)
-            ASSERT_TRUE(writeFile(root + QStringLiteral("/config/") + QString::fromLatin1(name), movie()));
+        ASSERT_TRUE(writeInterfaceMovies(root));
         ASSERT_TRUE(writeFile(root + QStringLiteral("/atividades/a1.swf"), movie()));
         ASSERT_TRUE(writeFile(
             root + QStringLiteral("/config/dorvi.xml"),
@@ -227,6 +240,171 @@ TEST_F(CheckReportTest, TellsAMovieOverTheLauncherLimitWithoutReadingIt) {
         << report.text.toStdString();
     // The interface movies and the small activity make well under a megabyte.
     EXPECT_TRUE(report.text.contains(QStringLiteral(" (0,0 MB) =="))) << report.text.toStdString();
+}
+
+// Made-up bytes in the place of a projector's player: they start as a Windows program does.
+QByteArray programPart(int size = 4096) {
+    QByteArray program("MZ");
+    program.resize(size, '\0');
+    return program;
+}
+
+// A Flash projector: the program part, the movie, and the footer that says how long the movie is.
+QByteArray projector(const QByteArray& movieBytes, int programBytes = 4096) {
+    return programPart(programBytes) + movieBytes + lancador::swf::projectorFooter(quint32(movieBytes.size()));
+}
+
+// A projector whose movie is far over the launcher's limit, on a sparse file that takes no disk.
+bool writeHugeProjector(const QString& path, qint64 movieBytes) {
+    const QByteArray program = programPart();
+    if (!writeFile(path, program + swf::compressMovie(movie(), 'C')))
+        return false;
+    QFile file(path);
+    const qint64 end = program.size() + movieBytes;
+    if (!file.open(QIODevice::ReadWrite) || !file.resize(end) || !file.seek(end))
+        return false;
+    const QByteArray footer = lancador::swf::projectorFooter(quint32(movieBytes));
+    return file.write(footer) == footer.size();
+}
+
+// Each kind of program row, alone in a collection, reported by what its file is: a projector's
+// movie is read alone (and its parts found from the projector's folder), a Windows program needs
+// Wine, a movie under a program's name is a movie.
+TEST(CheckReportPrograms, NamesEachProgramRowByWhatItsFileIs) {
+    using swf::ActionBytes;
+    const QString projectors = u"Projetores Flash (tocam no lançador; o filme de dentro é conferido como os "
+                               u"outros) (1)\n"_s;
+    const QString noWine = u"Programas do Windows (precisam do Wine, que não está instalado aqui) (1)\n"_s;
+    struct Case {
+        const char* name;
+        const char* caminho; // the row's path; the file is written at its place below the collection
+        std::function<bool(const QString& file)> write;
+        bool wine;
+        int exitCode;
+        QStringList expected;
+    };
+    const auto bytes = [](QByteArray content, bool executable = false) {
+        return [content, executable](const QString& file) {
+            return writeFile(file, content) &&
+                   (!executable || QFile::setPermissions(file, QFile::permissions(file) | QFile::ExeOwner));
+        };
+    };
+    const QByteArray loader = movie(ActionBytes()
+                                        .getUrl(u"fases\\Fase2.swf"_s, u"_level0"_s)
+                                        .getUrl(u"falta.swf"_s, u"_level1"_s)
+                                        .getUrl(u"../../../fora.swf"_s, u"_level2"_s),
+                                    6);
+    const Case cases[] = {
+        // The program part (2 MB) is never read: the megabytes read are the movies'.
+        {"uncompressed projector",
+         "\\programas\\relogio.exe",
+         bytes(projector(movie({}, 6), 2 * 1024 * 1024)),
+         false,
+         0,
+         {projectors + u"  40  Caso  \"\\programas\\relogio.exe\"\n"_s,
+          u"== Problemas que uma criança encontraria: 0 =="_s, u" (0,0 MB) =="_s,
+          u"Filmes por versão do SWF: versão 6: 1; versão 8: 16\n"_s}},
+        {"zlib projector",
+         "\\programas\\relogio.exe",
+         bytes(projector(swf::compressMovie(movie({}, 7), 'C'))),
+         false,
+         0,
+         {projectors, u"Filmes por versão do SWF: versão 7: 1; versão 8: 16\n"_s}},
+        {"LZMA projector",
+         "\\programas\\relogio.exe",
+         bytes(projector(swf::compressMovie(movie({}, 13), 'Z'))),
+         false,
+         0,
+         {projectors, u"Filmes por versão do SWF: versão 8: 16; versão 13: 1\n"_s}},
+        // Its part beside it is found from its folder; the missing and the outside one are told.
+        {"projector loading parts",
+         "\\programas\\jogo\\jogo.exe",
+         [&](const QString& file) {
+             return writeFile(file, projector(loader)) &&
+                    writeFile(QFileInfo(file).path() + u"/fases/Fase2.swf"_s, movie());
+         },
+         false,
+         1,
+         {projectors, u"== Problemas que uma criança encontraria: 2 =="_s,
+          u"Partes que os filmes carregam e que faltam (1)\n"
+          u"  40  Caso  \"\\programas\\jogo\\jogo.exe\" carrega \"falta.swf\"\n"_s,
+          u"Partes que os filmes carregam de fora da coleção (1)\n"
+          u"  40  Caso  \"\\programas\\jogo\\jogo.exe\" carrega \"../../../fora.swf\"\n"_s}},
+        {"projector whose movie is not a movie",
+         "\\programas\\mentira.exe",
+         bytes(projector("not a movie at all, whatever the footer says")),
+         false,
+         1,
+         {noWine + u"  40  Caso  \"\\programas\\mentira.exe\"\n"_s,
+          u"Programas que não podem ser iniciados neste sistema (1)\n"
+          u"  40  Caso  \"\\programas\\mentira.exe\": é um programa para Windows e o Wine não está "
+          u"instalado\n"_s}},
+        {"Windows program with Wine",
+         "\\programas\\jogo.exe",
+         bytes("MZ"),
+         true,
+         0,
+         {u"Programas do Windows (rodam com o Wine, instalado aqui: /opt/wine/bin/wine) (1)\n"
+          u"  40  Caso  \"\\programas\\jogo.exe\"\n"_s,
+          u"== Problemas que uma criança encontraria: 0 =="_s}},
+        {"program of this system",
+         "\\programas\\jogo.sh",
+         bytes("#!/bin/sh\n", true),
+         false,
+         0,
+         {u"Programas deste sistema (rodam aqui) (1)\n  40  Caso  \"\\programas\\jogo.sh\"\n"_s,
+          u"== Problemas que uma criança encontraria: 0 =="_s}},
+        {"missing program",
+         "\\programas\\falta.exe",
+         [](const QString&) { return true; },
+         false,
+         1,
+         {u"Programas que faltam (veja os problemas) (1)\n  40  Caso  \"\\programas\\falta.exe\"\n"_s,
+          u"Arquivos de atividade ausentes (1)\n  40  Caso  \"\\programas\\falta.exe\"\n"_s}},
+        // Checked as a movie: the player could not read it.
+        {"movie named as a program",
+         "\\programas\\renomeado.exe",
+         bytes(swf::compressMovie(movie(), 'C').chopped(20)),
+         false,
+         1,
+         {u"Filmes Flash com nome de programa (tocam no lançador como filmes) (1)\n"_s,
+          u"Filmes que o player não consegue ler (1)\n"
+          u"  40  Caso  \"\\programas\\renomeado.exe\": o arquivo está cortado"_s}},
+        {"projector over the size limit",
+         "\\programas\\enorme.exe",
+         [](const QString& file) { return writeHugeProjector(file, qint64(300) * 1024 * 1024); },
+         false,
+         1,
+         {projectors,
+          u"Projetores e filmes Flash que o lançador não toca (1)\n"
+          u"  40  Caso  \"\\programas\\enorme.exe\": o filme Flash dentro dele tem 300 MiB, mais "
+          u"do que os 256 MiB que o tocador aceita\n"_s,
+          u" (0,0 MB) =="_s}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        const QString collection = dir.path() + u"/colecao"_s;
+        ASSERT_TRUE(writeInterfaceMovies(collection));
+        QString onDisk = QString::fromLatin1(c.caminho);
+        onDisk.replace(u'\\', u'/');
+        ASSERT_TRUE(c.write(collection + onDisk));
+        ASSERT_TRUE(
+            writeFile(collection + u"/config/dorvi.xml"_s,
+                      dataPacket(catalogueFields(), row("40", "3A", "Ci\xEAncias", "Caso", c.caminho, "S"))));
+        lancador::ProgramHost host;
+        host.findExecutable = [wine = c.wine](const QString& name) {
+            return wine && name == u"wine" ? u"/opt/wine/bin/wine"_s : QString();
+        };
+        const lancador::ReportOutput report = lancador::runCollectionReport(collection, host);
+        const QString text = QString::fromUtf8(report.text);
+        EXPECT_EQ(report.exitCode, c.exitCode) << text.toStdString();
+        for (const QString& part : c.expected)
+            EXPECT_TRUE(text.contains(part)) << part.toStdString() << "\n---\n" << text.toStdString();
+        // Each row is named once among the program rows, by its one kind.
+        EXPECT_TRUE(text.contains(u"== Linhas de programa (executavel S): 1 ==\n"_s)) << text.toStdString();
+    }
 }
 
 TEST_F(CheckReportTest, UnreadableCollectionExitsWithTwo) {

@@ -1,6 +1,8 @@
 #include "moviecheck.h"
 
 #include "core/pathresolver.h"
+#include "format/filewindow.h"
+#include "format/projector.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -21,24 +23,54 @@ namespace {
 // How often the progress is told while movies are read.
 constexpr std::chrono::milliseconds kProgressInterval(100);
 
-// The launcher takes a file larger than maxMovieFileBytes for a missing one and hands it to no
-// player: it is told as a movie the player cannot read, without reading it.
-MovieScan scanMovieFileWithinLimit(const QString& localPath) {
-    const qint64 size = QFileInfo(localPath).size();
-    if (size <= maxMovieFileBytes)
-        return scanMovieFile(localPath);
-    constexpr qint64 MiB = 1024 * 1024;
+// What reading one file found, and how many of its bytes are the movie's.
+struct ScannedFile {
     MovieScan scan;
-    scan.problem = QStringLiteral("o arquivo tem %1 MiB, mais que os %2 MiB que o lançador abre")
-                       .arg(size / MiB)
-                       .arg(maxMovieFileBytes / MiB);
-    return scan;
+    qint64 movieBytes = 0;
+};
+
+constexpr qint64 MiB = 1024 * 1024;
+
+// Reads the movie a file holds as the launcher's player gets it: a movie file whole, a projector's
+// movie alone (the player part of the program file is never read). The launcher takes a movie larger
+// than maxMovieFileBytes for a missing one and hands it to no player: it is told as a movie the
+// player cannot read, without reading it.
+ScannedFile scanWithinLimit(const QString& localPath) {
+    ScannedFile read;
+    const swf::MovieLocation movie = swf::locateMovieInFile(localPath);
+    if (movie.isProjector()) {
+        if (movie.length > maxMovieFileBytes) {
+            read.scan.problem = QStringLiteral("o filme dentro do projetor tem %1 MiB, mais que os %2 MiB que o "
+                                               "lançador abre")
+                                    .arg(movie.length / MiB)
+                                    .arg(maxMovieFileBytes / MiB);
+            return read;
+        }
+        FileWindow window(localPath, movie.offset, movie.length);
+        if (!window.open(QIODevice::ReadOnly)) {
+            read.scan.problem = QStringLiteral("o arquivo não pôde ser lido (%1)").arg(window.errorString());
+            return read;
+        }
+        read.scan = scanMovie(window);
+        read.movieBytes = movie.length;
+        return read;
+    }
+    const qint64 size = QFileInfo(localPath).size();
+    if (size > maxMovieFileBytes) {
+        read.scan.problem = QStringLiteral("o arquivo tem %1 MiB, mais que os %2 MiB que o lançador abre")
+                                .arg(size / MiB)
+                                .arg(maxMovieFileBytes / MiB);
+        return read;
+    }
+    read.scan = scanMovieFile(localPath);
+    read.movieBytes = size;
+    return read;
 }
 
 // Reads the files on all processors; progress is told from the calling thread.
-std::vector<MovieScan> scanFiles(const QStringList& files, int readBefore, const MovieProgress& progress) {
+std::vector<ScannedFile> scanFiles(const QStringList& files, int readBefore, const MovieProgress& progress) {
     const int count = int(files.size());
-    std::vector<MovieScan> scans(std::size_t(files.size()));
+    std::vector<ScannedFile> scans(std::size_t(files.size()));
     std::atomic<int> next{0};
     int done = 0;
     std::mutex mutex;
@@ -48,7 +80,7 @@ std::vector<MovieScan> scanFiles(const QStringList& files, int readBefore, const
     for (int t = 0; t < threadCount; ++t) {
         threads.emplace_back([&] {
             for (int i = next++; i < count; i = next++) {
-                scans[std::size_t(i)] = scanMovieFileWithinLimit(files[i]);
+                scans[std::size_t(i)] = scanWithinLimit(files[i]);
                 const std::lock_guard lock(mutex);
                 ++done;
                 finished.notify_one();
@@ -114,12 +146,10 @@ void MovieCheck::run(const MovieProgress& progress) {
                 unread.append(visit.localPath);
             }
         }
-        const std::vector<MovieScan> scans = scanFiles(unread, int(m_movies.size()), progress);
+        const std::vector<ScannedFile> scans = scanFiles(unread, int(m_movies.size()), progress);
         for (qsizetype i = 0; i < unread.size(); ++i) {
-            m_movies[m_keys.value(unread[i])].scan = scans[std::size_t(i)];
-            const qint64 size = QFileInfo(unread[i]).size();
-            if (size <= maxMovieFileBytes)
-                m_bytesRead += size;
+            m_movies[m_keys.value(unread[i])].scan = scans[std::size_t(i)].scan;
+            m_bytesRead += scans[std::size_t(i)].movieBytes;
         }
         std::vector<Visit> next;
         for (const Visit& visit : visits) {

@@ -22,7 +22,9 @@ using MovieProgress = std::function<void(int read, int total)>;
 // way the player resolves them: against the folder of the movie the collection names (the row's
 // or the window's movie), also for what its parts load in turn, with "/" or "\" as separator, in
 // any letter case, and never outside the collection. A part that is itself a movie is read in
-// turn, so what it loads is checked too.
+// turn, so what it loads is checked too. A Flash projector is read as the player gets it: its
+// movie alone, from the movie's bytes in the program file, its parts found from the projector's
+// folder.
 class MovieCheck {
 public:
     explicit MovieCheck(const PathResolver& resolver);

@@ -135,6 +135,29 @@ void addMovieFindings(const MovieCheck& check, const QString& root, const MovieU
     }
 }
 
+// The group a program row goes in, by what its file is and what it needs here.
+QString programGroupOf(const ProgramStart& start, const ProgramHost& host) {
+    switch (start.kind) {
+    case ProgramKind::FlashProjector:
+        return QStringLiteral(
+            "Projetores Flash (tocam no lançador; o filme de dentro é conferido como os outros)");
+    case ProgramKind::FlashMovie:
+        return QStringLiteral("Filmes Flash com nome de programa (tocam no lançador como filmes)");
+    case ProgramKind::WindowsProgram:
+        if (host.runsWindowsPrograms)
+            return QStringLiteral("Programas do Windows (este sistema os roda)");
+        if (start.canStart())
+            return QStringLiteral("Programas do Windows (rodam com o Wine, instalado aqui: %1)")
+                .arg(start.program);
+        return QStringLiteral("Programas do Windows (precisam do Wine, que não está instalado aqui)");
+    case ProgramKind::Program:
+        return QStringLiteral("Programas deste sistema (rodam aqui)");
+    case ProgramKind::Missing:
+        break;
+    }
+    return QStringLiteral("Programas que faltam (veja os problemas)");
+}
+
 } // namespace
 
 ReportOutput runCollectionReport(const QString& collection, const ProgramHost& host,
@@ -160,6 +183,7 @@ ReportOutput runCollectionReport(const QString& collection, const ProgramHost& h
     FindingGroups problems;
     FindingGroups warnings;
     FindingGroups notes;
+    FindingGroups programs; // every program row, by what its file is
     std::vector<MovieUser> movieUsers;
 
     for (const QString& movie : collection::interfaceMovies()) {
@@ -253,25 +277,33 @@ ReportOutput runCollectionReport(const QString& collection, const ProgramHost& h
                 activityKindOfRow(dataSet.text(row, executavelField)) == ActivityKindOfRow::Program;
             const PathResolver::Result found = resolver.resolve(folders.baseDir + caminho);
             const QString shownPath = QStringLiteral("\"%1\"").arg(oneLine(caminho));
-            if (found.match == PathResolver::Match::Outside) {
-                problems.add(QStringLiteral("Caminhos que sairiam da coleção"), {what, shownPath});
-                continue;
-            }
-            if (!found.found() || caminho.isEmpty()) {
-                problems.add(QStringLiteral("Arquivos de atividade ausentes"), {what, shownPath});
+            if (found.match == PathResolver::Match::Outside || !found.found() || caminho.isEmpty()) {
+                if (found.match == PathResolver::Match::Outside)
+                    problems.add(QStringLiteral("Caminhos que sairiam da coleção"), {what, shownPath});
+                else
+                    problems.add(QStringLiteral("Arquivos de atividade ausentes"), {what, shownPath});
+                if (program)
+                    programs.add(programGroupOf(ProgramStart(), host), {what, shownPath});
                 continue;
             }
             if (found.match == PathResolver::Match::OtherCase)
                 warnings.add(QStringLiteral("Arquivos encontrados só com outra caixa de letras (renomeie)"),
                              {what, QStringLiteral("%1 está em %2").arg(shownPath, found.localPath)});
-            if (program) {
-                const ProgramStart start = programStartFor(folders.baseDir, caminho, host);
-                if (!start.canStart())
-                    problems.add(QStringLiteral("Programas que não podem ser iniciados neste sistema"),
-                                 {what, QStringLiteral("%1: %2").arg(shownPath, start.failure)});
-            } else {
+            if (!program) {
                 movieUsers.push_back({what, oneLine(caminho), found.localPath});
+                continue;
             }
+            // A program row whose file holds a Flash movie plays in the launcher's player: its movie
+            // (alone, for a projector) is looked inside as every movie row's is.
+            const ProgramStart start = programStartFor(folders.baseDir, caminho, host);
+            programs.add(programGroupOf(start, host), {what, shownPath});
+            if (start.playsInPlayer())
+                movieUsers.push_back({what, oneLine(caminho), found.localPath});
+            else if (!start.canStart())
+                problems.add(start.kind == ProgramKind::FlashProjector || start.kind == ProgramKind::FlashMovie
+                                 ? QStringLiteral("Projetores e filmes Flash que o lançador não toca")
+                                 : QStringLiteral("Programas que não podem ser iniciados neste sistema"),
+                             {what, QStringLiteral("%1: %2").arg(shownPath, start.failure)});
         }
     }
 
@@ -287,6 +319,8 @@ ReportOutput runCollectionReport(const QString& collection, const ProgramHost& h
     problems.write(out);
     out += QStringLiteral("\n== Avisos: %1 ==\n").arg(warnings.count());
     warnings.write(out);
+    out += QStringLiteral("\n== Linhas de programa (executavel S): %1 ==\n").arg(programs.count());
+    programs.write(out);
 
     const QLocale brazil(QLocale::Portuguese, QLocale::Brazil);
     out += QStringLiteral("\n== Filmes lidos: %1 (%2 MB) ==\n")
