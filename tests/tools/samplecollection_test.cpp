@@ -1,6 +1,7 @@
 #include "catalogue/datapacket.h"
 #include "core/collection.h"
 #include "core/pathresolver.h"
+#include "format/projector.h"
 #include "sample/samplecollection.h"
 #include "swfwriter/swfreader.h"
 #include "swfwriter/swfwriter.h"
@@ -287,6 +288,7 @@ TEST_F(SampleCollectionTest, EveryRowButOneFindsItsFileAndSomePathsDifferInCase)
     int missing = 0;
     int caseDiffers = 0;
     int programs = 0;
+    int projectors = 0;
     int commandMovies = 0;
     int quizMovies = 0;
     int typedAnswerQuizzes = 0;
@@ -308,6 +310,10 @@ TEST_F(SampleCollectionTest, EveryRowButOneFindsItsFileAndSomePathsDifferInCase)
 
         const QByteArray bytes = readAll(found);
         if (row.executavel == QLatin1String("S")) {
+            if (lancador::swf::locateMovieInFile(found).isProjector()) {
+                ++projectors;
+                continue;
+            }
             ++programs;
             EXPECT_TRUE(bytes.startsWith("#!/bin/sh\n"));
             EXPECT_TRUE(QFileInfo(found).permissions() & QFileDevice::ExeOwner);
@@ -351,6 +357,7 @@ TEST_F(SampleCollectionTest, EveryRowButOneFindsItsFileAndSomePathsDifferInCase)
     EXPECT_EQ(missing, 1);
     EXPECT_GE(caseDiffers, 10);
     EXPECT_EQ(programs, 2);
+    EXPECT_EQ(projectors, 1);
     EXPECT_EQ(commandMovies, 1);
     EXPECT_GE(quizMovies, 50);
 }
@@ -386,6 +393,44 @@ TEST_F(SampleCollectionTest, TheLessonInPartsFindsItsPartsFromItsFolder) {
         EXPECT_EQ(found.localPath, folder + u'/' + step.part);
         EXPECT_TRUE(swf::Movie::parse(readAll(found.localPath)).isValid());
     }
+}
+
+// The projector: a program row whose file is a made-up program part, then a lesson's movie, then
+// the footer that finds it. The movie names its second part as an author would, relative to the
+// projector's folder, where the player finds it.
+TEST_F(SampleCollectionTest, TheProjectorCarriesALessonThatLoadsItsPartFromItsFolder) {
+    const QList<sample::Activity> rows = sample::activities();
+    const auto program = std::find_if(rows.begin(), rows.end(), [](const sample::Activity& row) {
+        return row.caminho.endsWith(QStringLiteral(".exe"), Qt::CaseInsensitive);
+    });
+    ASSERT_NE(program, rows.end());
+    EXPECT_EQ(program->executavel, QStringLiteral("S"));
+    EXPECT_EQ(program->serie, QStringLiteral("2A"));
+    EXPECT_EQ(program->disciplina, QStringLiteral("Informática"));
+    EXPECT_EQ(program->tipo, QStringLiteral("lumarend"));
+
+    const QString file = root() + QLatin1Char('/') + program->diskPath;
+    const QByteArray bytes = readAll(file);
+    EXPECT_TRUE(bytes.startsWith("MZ"));
+    const lancador::swf::MovieLocation location = lancador::swf::locateMovieInFile(file);
+    ASSERT_TRUE(location.isProjector());
+    // A few kilobytes of program before the movie, the eight bytes of the footer after it.
+    EXPECT_GE(location.offset, 1024);
+    EXPECT_LE(location.offset, 16 * 1024);
+    EXPECT_EQ(location.offset + location.length + lancador::swf::ProjectorFooterSize, bytes.size());
+    const QByteArray movieBytes = bytes.mid(location.offset, location.length);
+    const swf::Movie movie = swf::Movie::parse(movieBytes);
+    ASSERT_TRUE(movie.isValid()) << movie.errorString().toStdString();
+    EXPECT_EQ(movie.width(), 800);
+    EXPECT_EQ(movie.height(), 600);
+
+    EXPECT_TRUE(movieBytes.contains(QByteArray("telas\\TELA2.SWF") + '\0'));
+    const QString folder = QFileInfo(file).path();
+    const lancador::PathResolver::Result part =
+        lancador::PathResolver(root()).resolve(folder + QStringLiteral("/telas\\TELA2.SWF"));
+    EXPECT_EQ(part.match, lancador::PathResolver::Match::OtherCase);
+    EXPECT_EQ(part.localPath, folder + QStringLiteral("/Telas/Tela2.swf"));
+    EXPECT_TRUE(swf::Movie::parse(readAll(part.localPath)).isValid());
 }
 
 TEST(SampleCollection, WritingAgainKeepsTheMissingRowMissing) {

@@ -15,6 +15,7 @@
 #include "catalogue/activitylauncher.h"
 #include "catalogue/dataset.h"
 #include "common/processtree.h"
+#include "format/projector.h"
 #include "movie/movieengine.h"
 #include "movie/rufflestage.h"
 #include "movie/shockwaveflash.h"
@@ -845,9 +846,12 @@ protected:
         if (HasFatalFailure())
             return;
         // The sample's programs open a window of their own, which would lie over the launcher's
-        // for good; here they start and end at once, so the list still starts a real program.
+        // for good; here they start and end at once, so the list still starts a real program. Its
+        // Flash projector stays: it plays in the launcher's player.
         for (const sample::Activity& activity : sample::activities()) {
             if (lancador::activityKindOfRow(activity.executavel) != lancador::ActivityKindOfRow::Program)
+                continue;
+            if (lancador::swf::locateMovieInFile(m_dir.filePath(activity.diskPath)).found())
                 continue;
             QFile script(m_dir.filePath(activity.diskPath));
             ASSERT_TRUE(script.open(QIODevice::WriteOnly | QIODevice::Truncate))

@@ -1,6 +1,7 @@
 #include "sample/samplecollection.h"
 
 #include "core/collection.h"
+#include "format/projector.h"
 
 #include "swfwriter/samplemovies.h"
 #include "swfwriter/swfwriter.h"
@@ -213,6 +214,7 @@ enum class Content {
     Program,
     Parts,       // a lesson in three movies, the first loading the others from a subfolder
     TypedAnswer, // a quiz answered by typing a word
+    Projector,   // a Windows program carrying a lesson's movie, which loads its second part
 };
 
 // A catalogue row together with what its file shows.
@@ -347,6 +349,13 @@ QList<Row> buildRows() {
                     row.narrated = year == 1 && lesson && title == QStringLiteral("Rimas e cantigas");
                     if (year == 3 && lesson && title == QStringLiteral("Sistema monetário"))
                         row.content = Content::Parts;
+                    // A Flash projector, as collections ship many activities: a Windows program
+                    // with the lesson's movie in it, which the launcher plays in its own player.
+                    if (year == 2 && lesson && title == QStringLiteral("O teclado")) {
+                        row.content = Content::Projector;
+                        a.executavel = QStringLiteral("S");
+                        fileName = QStringLiteral("Teclado.exe");
+                    }
                     if (year == 4 && !lesson && title == QStringLiteral("Acentuação")) {
                         row.content = Content::TypedAnswer;
                         row.question = {QStringLiteral("Escreva MAÇÃ com letras minúsculas"),
@@ -502,6 +511,33 @@ QList<PartFile> partFiles(const Row& row) {
         {QStringLiteral("Partes/Parte3.swf"),
          swf::partMovie(title + QStringLiteral("\nParte 3: vamos às compras!"), row.colour.darker(150), QString(),
                         0, ActivityWidth, ActivityHeight)},
+    };
+}
+
+// The program part of the sample's projector: made-up bytes that start as a Windows program does,
+// and nothing that runs. A real projector has the stand-alone player there.
+QByteArray stubProgram() {
+    QByteArray program("MZ");
+    program += "lancador: the sample collection's stand-in for a projector's program part; the launcher "
+               "plays the movie after it and never runs these bytes.\n";
+    constexpr int Size = 4096;
+    for (int i = 0; program.size() < Size; ++i)
+        program.append(char(0x20 + (i * 7) % 90));
+    return program;
+}
+
+// A lesson in two movies whose first one lies inside a projector: the program, the movie, and the
+// footer that says how long the movie is. The movie loads its second part as its author wrote it,
+// relative to the projector's folder, with a Windows separator and in another letter case.
+QList<PartFile> projectorFiles(const Row& row) {
+    const QString title = row.activity.descricao;
+    const QByteArray movie = swf::partMovie(title + QStringLiteral("\nParte 1: as letras"), row.colour,
+                                            QStringLiteral("telas\\TELA2.SWF"), 0, ActivityWidth, ActivityHeight);
+    return {
+        {QString(), stubProgram() + movie + lancador::swf::projectorFooter(quint32(movie.size()))},
+        {QStringLiteral("Telas/Tela2.swf"),
+         swf::partMovie(title + QStringLiteral("\nParte 2: Enter, Espaço e as setas"), row.colour.darker(125),
+                        QString(), 0, ActivityWidth, ActivityHeight)},
     };
 }
 
@@ -816,7 +852,8 @@ bool writeCollection(const QString& root, QString* error) {
                 return false;
             break;
         case Content::Parts:
-            for (const PartFile& part : partFiles(row)) {
+        case Content::Projector:
+            for (const PartFile& part : row.content == Content::Parts ? partFiles(row) : projectorFiles(row)) {
                 const QString partPath = QFileInfo(path).dir().filePath(part.relativePath);
                 if (!writeBytes(part.relativePath.isEmpty() ? path : partPath, part.bytes, error))
                     return false;
