@@ -3,6 +3,10 @@
 //   windows_bench firstframe [ROUNDS]       real engine: double-click on a movie row until the
 //                                           movie's first frame is on screen in the player, against
 //                                           the same movie loaded alone in a new window
+//   windows_bench projector [ROUNDS]        real engine: double-click until the movie's first frame is
+//                                           on screen in the player, for the same movie as a movie
+//                                           row, as a projector row (a small program with the movie
+//                                           appended) and as a projector of 150 MB, in turn
 //   windows_bench memory [ROUNDS] [plain]   opens and closes the discipline menu, the activity list
 //                                           and the player ROUNDS times; resident memory after the
 //                                           first rounds and at the end
@@ -31,10 +35,12 @@
 #include "common/processtree.h"
 #include "core/collection.h"
 #include "core/pathresolver.h"
+#include "format/projector.h"
 #include "movie/movieengine.h"
 #include "movie/rufflestage.h"
 #include "movie/shockwaveflash.h"
 #include "sample/samplecollection.h"
+#include "support/listcatalogue.h"
 #include "swfwriter/samplemovies.h"
 #include "windows/frmatividades.h"
 #include "windows/frmfundi.h"
@@ -45,6 +51,7 @@
 #include <QApplication>
 #include <QDateTime>
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
@@ -66,6 +73,8 @@
 #include <cstdio>
 #include <functional>
 #include <vector>
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -170,6 +179,81 @@ int firstFrame(int rounds) {
     std::printf("{\"rounds\": %d, \"shown_via_list\": %zu, \"shown_alone\": %zu, \"list_ms_median\": %.1f, "
                 "\"alone_ms_median\": %.1f, \"ratio\": %.3f}\n",
                 rounds, viaList.size(), alone.size(), list, single, single > 0 ? list / single : 0.0);
+    return 0;
+}
+
+// The same movie in three rows of the third year's Mathematics: as a movie file, inside a projector
+// whose program part is small, and inside one of 150 MB. Each round double-clicks the three in turn.
+int projectorFirstFrame(const QString& root, int rounds) {
+    // An activity of the sample collection: the first movie of its first folder, by name.
+    QStringList movies;
+    for (QDirIterator it(root + u"/Atividades"_s, {u"*.swf"_s}, QDir::Files, QDirIterator::Subdirectories);
+         it.hasNext();)
+        movies << it.next();
+    movies.sort();
+    QFile source(movies.value(0));
+    if (!source.open(QIODevice::ReadOnly))
+        return 1;
+    const QByteArray movie = source.readAll();
+    const QByteArray footer = lancador::swf::projectorFooter(quint32(movie.size()));
+    const QByteArray smallProgram = "MZ" + QByteArray(600 * 1024, '\x90');
+    const auto write = [&](const QString& name, const QByteArray& program) {
+        QFile file(root + u"/Atividades/Projetor/"_s + name);
+        QDir().mkpath(QFileInfo(file).absolutePath());
+        return file.open(QIODevice::WriteOnly) && file.write(program) == program.size() &&
+               file.write(movie) == movie.size() && file.write(footer) == footer.size();
+    };
+    QByteArray bigProgram(150 * 1024 * 1024, Qt::Uninitialized);
+    for (qsizetype i = 0; i < bigProgram.size(); ++i)
+        bigProgram[i] = char(i * 7);
+    if (!write(u"filme.swf"_s, {}) || !write(u"projetor.exe"_s, smallProgram) ||
+        !write(u"grande.exe"_s, bigProgram))
+        return 1;
+    bigProgram.clear();
+    // The movie row's file is the movie alone, without the footer.
+    if (!QFile::resize(root + u"/Atividades/Projetor/filme.swf"_s, movie.size()))
+        return 1;
+    const auto row = [](const char* code, const QString& caminho, const QString& executavel) {
+        return listtest::Activity{u"3A"_s, u"Matemática"_s, u"quiz"_s, QString::fromLatin1(code), caminho,
+                                  u"Jogos"_s, caminho, executavel, 1};
+    };
+    if (!listtest::writeCatalogue(root + u"/config/dorvi.xml"_s,
+                                  {row("1", u"\\Atividades\\Projetor\\filme.swf"_s, u"N"_s),
+                                   row("2", u"\\Atividades\\Projetor\\projetor.exe"_s, u"S"_s),
+                                   row("3", u"\\Atividades\\Projetor\\grande.exe"_s, u"S"_s)}))
+        return 1;
+
+    CurrentSerie = QStringLiteral("3A");
+    CurrentDiscipline = QStringLiteral("Matemática");
+    FRMAtividades = new TFRMAtividades(FRMmain);
+    FRMAtividades->show();
+    if (!QTest::qWaitForWindowExposed(FRMAtividades) || FRMAtividades->cdxtb->visibleRowCount() != 3)
+        return 1;
+    std::vector<double> times[3];
+    for (int i = 0; i < rounds; ++i) {
+        for (int kind = 0; kind < 3; ++kind) {
+            FRMAtividades->cdxtb->setCurrentRow(kind);
+            QElapsedTimer clock;
+            double ms = -1;
+            whenReady([] { return FRMswf && FRMswf->isVisible(); },
+                      [&] {
+                          if (waitShown(FRMswf->SWF, clock, &ms))
+                              times[kind].push_back(ms);
+                          FRMswf->close();
+                      });
+            clock.start();
+            FRMAtividades->DBGrid1DblClick(nullptr);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QTest::qWait(300);
+        }
+    }
+    delete FRMAtividades;
+    const double movieMs = median(times[0]), projectorMs = median(times[1]), bigMs = median(times[2]);
+    std::printf("{\"rounds\": %d, \"shown\": [%zu, %zu, %zu], \"movie_ms_median\": %.1f, "
+                "\"projector_ms_median\": %.1f, \"big_projector_ms_median\": %.1f, \"projector_ratio\": %.3f, "
+                "\"big_projector_ratio\": %.3f}\n",
+                rounds, times[0].size(), times[1].size(), times[2].size(), movieMs, projectorMs, bigMs,
+                movieMs > 0 ? projectorMs / movieMs : 0.0, movieMs > 0 ? bigMs / movieMs : 0.0);
     return 0;
 }
 
@@ -558,7 +642,9 @@ int main(int argc, char* argv[]) {
     if (!QTest::qWaitForWindowExposed(FRMmain))
         return 1;
 
-    const int result = mode == QStringLiteral("firstframe") ? firstFrame(rounds) : memory(rounds);
+    const int result = mode == QStringLiteral("firstframe")  ? firstFrame(rounds)
+                       : mode == QStringLiteral("projector") ? projectorFirstFrame(dir.path(), rounds)
+                                                             : memory(rounds);
     delete FRMmain;
     return result;
 }

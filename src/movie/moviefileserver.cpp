@@ -1,6 +1,8 @@
 #include "movie/moviefileserver.h"
 
 #include "core/pathresolver.h"
+#include "format/filewindow.h"
+#include "format/projector.h"
 #include "movie/devicefonts.h"
 
 #include <QFile>
@@ -93,7 +95,29 @@ struct Reply {
     QByteArray contentType;
     QString localFile;
     QByteArray body; // served from memory when there is no file
+    // A collection file: a projector among them is served as the movie it carries.
+    bool collectionFile = false;
 };
+
+// The file as the reply serves it: a projector's movie, which lies at the end of the program file,
+// is served alone, as a movie file would be, and nothing of the program part is read. Null when
+// the file cannot be opened.
+std::unique_ptr<QIODevice> openServedFile(const Reply& reply, bool* projector) {
+    *projector = false;
+    auto file = std::make_unique<QFile>(reply.localFile);
+    if (!file->open(QIODevice::ReadOnly))
+        return nullptr;
+    if (!reply.collectionFile)
+        return file;
+    const swf::MovieLocation movie = swf::locateMovie(*file);
+    if (!movie.isProjector())
+        return file->seek(0) ? std::move(file) : nullptr;
+    auto window = std::make_unique<FileWindow>(reply.localFile, movie.offset, movie.length);
+    if (!window->open(QIODevice::ReadOnly))
+        return nullptr;
+    *projector = true;
+    return window;
+}
 
 } // namespace
 
@@ -150,7 +174,7 @@ private:
     QTimer m_deadline;
     QByteArray m_request;
     bool m_answered = false;
-    std::unique_ptr<QFile> m_file;
+    std::unique_ptr<QIODevice> m_file;
     qint64 m_fileLeft = 0;
 };
 
@@ -212,9 +236,12 @@ void Connection::reply(Reply reply, bool withBody) {
     qint64 length = reply.body.size();
     if (reply.status == 200 && !reply.localFile.isEmpty()) {
         // The size that counts is that of the file opened, whatever the name points to by now.
-        auto file = std::make_unique<QFile>(reply.localFile);
-        if (file->open(QIODevice::ReadOnly) && file->size() <= m_worker->limits().fileBytes) {
+        bool projector = false;
+        std::unique_ptr<QIODevice> file = openServedFile(reply, &projector);
+        if (file && file->size() <= m_worker->limits().fileBytes) {
             length = file->size();
+            if (projector)
+                reply.contentType = "application/x-shockwave-flash";
             if (withBody) {
                 m_file = std::move(file);
                 m_fileLeft = length;
@@ -412,6 +439,7 @@ Reply MovieFileWorker::answer(const QByteArray& method, const QByteArray& target
             return reply;
         }
         reply.localFile = found.localPath;
+        reply.collectionFile = true;
     } else {
         reply.status = 403;
         return reply;

@@ -24,13 +24,16 @@ class MovieFileWorker;
 //   /<token>/files/<path>    a file of the collection, found with PathResolver under the root
 //   /<token>/fonts/devicefonts.swf   the installed faces that stand in for the computer's fonts
 //                            movies name (see devicefonts.h), made once per run
+// A collection file that is a Flash projector (a program with a movie appended) is served as the
+// movie it carries, as if that were the whole file: a player given the projector's URL plays its
+// movie, and loads the movie's other files from the projector's folder.
 // Collection paths are those a movie's author wrote, taken relative to the movie's folder: "\"
 // (also percent-encoded) separates like "/", ".." may climb while it stays inside the collection,
 // letter case does not matter, and a query string is ignored. Anything else is refused: another
 // token, ".." above the collection, empty segments, drive letters, folders, files larger than
-// maxMovieFileBytes, and every method but GET and HEAD. A request must name us as its host,
-// "127.0.0.1:<port>", so that a web page of another site whose name was made to point here
-// cannot read through it either.
+// maxMovieFileBytes (a projector's movie larger than that), and every method but GET and HEAD. A request must name
+// us as its host, "127.0.0.1:<port>", so that a web page of another site whose name was made to point here cannot
+// read through it either.
 //
 // The sockets and the files live on a thread of the server's own: the GUI thread never waits on
 // them. A file goes out in pieces as the client takes them, never whole in memory. One request

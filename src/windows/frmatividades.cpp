@@ -259,10 +259,15 @@ void TFRMAtividades::DBGrid1DblClick(QObject*) {
 }
 
 void TFRMAtividades::startProgramActivity() {
-    // The program runs on its own and the list stays usable. When it cannot start, the child
-    // is told so instead of clicking in vain.
-    const lancador::ProgramStart start =
-        lancador::programStartFor(folders().baseDir, cdxtb->fieldAsText(u"caminho"), programHost);
+    // A Flash projector plays its movie in the player, as a movie row does: the program itself
+    // cannot run here. Any other program runs on its own and the list stays usable. When it
+    // cannot start, the child is told so instead of clicking in vain.
+    const QString caminho = cdxtb->fieldAsText(u"caminho");
+    const lancador::ProgramStart start = lancador::programStartFor(folders().baseDir, caminho, programHost);
+    if (start.playsInPlayer()) {
+        Carregar_animacao(folders().baseDir + caminho);
+        return;
+    }
     const QString failure = lancador::startProgram(start);
     if (!failure.isEmpty())
         Application->MessageBox(lancador::cannotStartMessage(cdxtb->fieldAsText(u"descricao"), failure),

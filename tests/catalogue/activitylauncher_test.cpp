@@ -1,4 +1,6 @@
 #include "catalogue/activitylauncher.h"
+#include "core/pathresolver.h"
+#include "format/projector.h"
 #include "support/printers.h"
 
 #include <QDir>
@@ -152,6 +154,128 @@ TEST_F(LauncherTest, DecidesHowToStartEachKindOfFile) {
             EXPECT_EQ(start.workingDirectory, root);
         }
     }
+}
+
+// A movie's header (signature, version 8, declared length) and `length` bytes in all.
+QByteArray movieBytes(char compression, qint64 length, quint32 declared = 0) {
+    QByteArray movie = QByteArray(1, compression) + "WS\x08";
+    movie += lancador::swf::projectorFooter(declared ? declared : quint32(length)).mid(4);
+    movie += QByteArray(length - movie.size(), 'm');
+    return movie;
+}
+
+// A stub program, then the movie, then the footer that names its length.
+QByteArray projector(const QByteArray& movie) {
+    return "MZ" + QByteArray(4000, 'p') + movie + lancador::swf::projectorFooter(quint32(movie.size()));
+}
+
+// Activities shipped as Windows programs: a Flash projector, whatever its name, plays its movie in
+// the launcher's player, with or without Wine; a file whose footer lies is an ordinary program.
+TEST_F(LauncherTest, AProjectorPlaysInThePlayerAndAFooterThatLiesIsAProgram) {
+    using lancador::ProgramKind;
+    const QByteArray program = "MZ" + QByteArray(4000, 'p');
+    const QByteArray movie = movieBytes('F', 300);
+    const QString noWine = u"é um programa para Windows e o Wine não está instalado"_s;
+    struct Case {
+        const char* name;
+        QString file;
+        QByteArray bytes;
+        ProgramKind kind;
+        QString failure;
+        qint64 movieOffset = -1; // where the player's movie starts in the file, -1 when none
+    };
+    const std::vector<Case> cases = {
+        {"uncompressed projector", u"Jogo.exe"_s, projector(movie), ProgramKind::FlashProjector, {}, 4002},
+        {"zlib projector, upper case",
+         u"JOGO2.EXE"_s,
+         projector(movieBytes('C', 120, 5000)),
+         ProgramKind::FlashProjector,
+         {},
+         4002},
+        {"LZMA projector, no extension",
+         u"jogo3"_s,
+         projector(movieBytes('Z', 120, 5000)),
+         ProgramKind::FlashProjector,
+         {},
+         4002},
+        {"a movie renamed .exe", u"filme.exe"_s, movie, ProgramKind::FlashMovie, {}, 0},
+        {"footer with length zero", u"zero.exe"_s, program + lancador::swf::projectorFooter(0),
+         ProgramKind::WindowsProgram, noWine},
+        {"footer longer than the file", u"longo.exe"_s, program + movie + lancador::swf::projectorFooter(5000),
+         ProgramKind::WindowsProgram, noWine},
+        {"footer landing inside the program", u"dentro.exe"_s,
+         program + movie + lancador::swf::projectorFooter(quint32(movie.size() + 10)), ProgramKind::WindowsProgram,
+         noWine},
+        {"footer on a movie declaring more than it has", u"curto.exe"_s, projector(movieBytes('F', 300, 301)),
+         ProgramKind::WindowsProgram, noWine},
+        {"footer on a movie of version 0", u"versao.exe"_s,
+         projector(QByteArray(movieBytes('F', 300)).replace(3, 1, QByteArray(1, '\0'))),
+         ProgramKind::WindowsProgram, noWine},
+        {"program with no footer", u"programa.exe"_s, program + movie, ProgramKind::WindowsProgram, noWine},
+        {"empty file", u"vazio.exe"_s, {}, ProgramKind::WindowsProgram, noWine},
+        {"three bytes", u"tres.exe"_s, "MZ!", ProgramKind::WindowsProgram, noWine},
+        {"footer alone, no extension", u"rodape"_s, lancador::swf::projectorFooter(0), ProgramKind::Program,
+         u"o arquivo não é um programa executável"_s},
+    };
+    const ProgramHost withoutWine = hostWithWine(QString());
+    const ProgramHost withWine = hostWithWine(u"/opt/wine/bin/wine"_s);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile file(root + u"/Programas/"_s + c.file);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(c.bytes);
+        file.close();
+        const QString caminho = u"\\Programas\\"_s + c.file;
+        const lancador::ProgramStart start = programStartFor(root, caminho, withoutWine);
+        EXPECT_EQ(start.kind, c.kind);
+        EXPECT_EQ(start.failure, c.failure);
+        const bool plays = c.movieOffset >= 0;
+        EXPECT_EQ(start.playsInPlayer(), plays);
+        // The movie control takes the file exactly when the player is to play it.
+        EXPECT_EQ(lancador::looksLikeFlashMovie(file.fileName()), plays);
+        const lancador::swf::MovieLocation found = lancador::swf::locateMovieInFile(file.fileName());
+        EXPECT_EQ(found.found(), plays);
+        if (plays) {
+            EXPECT_EQ(found.offset, c.movieOffset);
+            EXPECT_EQ(found.offset + found.length + (found.isProjector() ? 8 : 0), c.bytes.size());
+            EXPECT_EQ(start.program, file.fileName());
+        }
+        // With Wine installed a projector still plays in the launcher; the others go through Wine.
+        const lancador::ProgramStart wineStart = programStartFor(root, caminho, withWine);
+        EXPECT_EQ(wineStart.playsInPlayer(), plays);
+        if (c.kind == ProgramKind::WindowsProgram)
+            EXPECT_EQ(wineStart.program, u"/opt/wine/bin/wine"_s);
+    }
+}
+
+// A projector whose movie is larger than the player takes is refused, saying why; the program
+// around a small movie does not count, however large.
+TEST_F(LauncherTest, TheSizeLimitCountsTheProjectorsMovie) {
+    const auto writeSparseProjector = [this](const QString& name, qint64 programBytes, qint64 movieBytes) {
+        QFile file(root + u"/Programas/"_s + name);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("MZ");
+        EXPECT_TRUE(file.resize(programBytes + movieBytes));
+        EXPECT_TRUE(file.seek(programBytes));
+        file.write(QByteArray("FWS\x08") + lancador::swf::projectorFooter(quint32(movieBytes)).mid(4));
+        EXPECT_TRUE(file.seek(programBytes + movieBytes));
+        file.write(lancador::swf::projectorFooter(quint32(movieBytes)));
+    };
+    writeSparseProjector(u"enorme.exe"_s, 4096, lancador::maxMovieFileBytes + 1);
+    writeSparseProjector(u"programa-grande.exe"_s, lancador::maxMovieFileBytes + 4096, 4096);
+
+    const lancador::ProgramStart huge =
+        programStartFor(root, u"\\Programas\\enorme.exe"_s, ProgramHost::current());
+    EXPECT_EQ(huge.kind, lancador::ProgramKind::FlashProjector);
+    EXPECT_FALSE(huge.playsInPlayer());
+    EXPECT_EQ(huge.failure,
+              u"o filme Flash dentro dele tem 257 MiB, mais do que os 256 MiB que o tocador aceita"_s);
+    EXPECT_FALSE(lancador::looksLikeFlashMovie(root + u"/Programas/enorme.exe"_s));
+
+    const lancador::ProgramStart small =
+        programStartFor(root, u"\\Programas\\programa-grande.exe"_s, ProgramHost::current());
+    EXPECT_TRUE(small.playsInPlayer()) << small.failure.toStdString();
+    EXPECT_TRUE(lancador::looksLikeFlashMovie(root + u"/Programas/programa-grande.exe"_s));
 }
 
 TEST_F(LauncherTest, StartsTheProgramDetachedWithoutArguments) {

@@ -1,3 +1,4 @@
+#include "format/projector.h"
 #include "movie/devicefonts.h"
 #include "movie/moviefileserver.h"
 #include "support/memory.h"
@@ -375,6 +376,57 @@ TEST_F(MovieFileServerTest, AFileOverTheLimitIsNotFoundAndNotRead) {
     EXPECT_EQ(at.answer.status, 200);
     EXPECT_EQ(at.bodyBytes, 1024 * 1024);
     EXPECT_EQ(exchange(get("/" + token() + "/files/alem.swf")).answer.status, 404);
+}
+
+// A projector is a program with a movie appended and a footer that gives the movie's length: the
+// player is given the projector's URL and must get the movie alone, as if it were the whole file.
+TEST_F(MovieFileServerTest, ServesAProjectorsMovieAloneAndThePlainFilesBesideIt) {
+    const QByteArray program = "MZ" + QByteArray(64 * 1024, 'p');
+    QByteArray movie = QByteArrayLiteral("FWS\x08") + QByteArray(4, 0) + QByteArray(3000, 'm');
+    const QByteArray length = lancador::swf::projectorFooter(quint32(movie.size())).mid(4);
+    movie.replace(4, 4, length);
+    const QString folder = m_dir.path() + QStringLiteral("/colecao/Atividades/Jogo/");
+    writeFile(folder + QStringLiteral("JOGO.EXE"), program + movie + lancador::swf::projectorFooter(movie.size()));
+    writeFile(folder + QStringLiteral("parte2.swf"), "FWS part");
+    // A footer that lies (its movie would start before the file) makes no projector: the file is
+    // served as it is, like any other file.
+    const QByteArray liar = program + lancador::swf::projectorFooter(quint32(program.size()) + 100);
+    writeFile(folder + QStringLiteral("outro.exe"), liar);
+
+    const QByteArray prefix = "/" + token() + "/files/Atividades/Jogo/";
+    const Answer got = rawGet(prefix + "jogo.exe");
+    EXPECT_EQ(got.status, 200);
+    EXPECT_EQ(got.body, movie);
+    EXPECT_EQ(got.contentLength, movie.size());
+    EXPECT_EQ(got.contentType, "application/x-shockwave-flash");
+    const Answer head = rawGet(prefix + "jogo.exe", "HEAD");
+    EXPECT_EQ(head.status, 200);
+    EXPECT_EQ(head.contentLength, movie.size());
+    // What the movie loads by a Windows path comes from the projector's folder.
+    EXPECT_EQ(rawGet(prefix + "PARTE2.SWF").body, "FWS part");
+    const Answer other = rawGet(prefix + "outro.exe");
+    EXPECT_EQ(other.status, 200);
+    EXPECT_EQ(other.body, liar);
+    EXPECT_EQ(other.contentType, "application/octet-stream");
+
+    // The limit on movies counts the movie inside, not the program around it.
+    restartWith({.fileBytes = 1024 * 1024});
+    const QString big = folder + QStringLiteral("grande.exe");
+    writeSparseFile(big, 8 * 1024 * 1024);
+    {
+        QFile file(big);
+        ASSERT_TRUE(file.open(QIODevice::Append));
+        file.write(movie + lancador::swf::projectorFooter(movie.size()));
+    }
+    QByteArray bigMovie = QByteArrayLiteral("FWS\x08") + QByteArray(1024 * 1024 + 1 - 4, 'M');
+    bigMovie.replace(4, 4, lancador::swf::projectorFooter(quint32(bigMovie.size())).mid(4));
+    writeFile(folder + QStringLiteral("demais.exe"),
+              program + bigMovie + lancador::swf::projectorFooter(bigMovie.size()));
+    const QByteArray restarted = "/" + token() + "/files/Atividades/Jogo/";
+    const Exchange fromBig = exchange(get(restarted + "grande.exe"));
+    EXPECT_EQ(fromBig.answer.status, 200);
+    EXPECT_EQ(fromBig.answer.body, movie);
+    EXPECT_EQ(exchange(get(restarted + "demais.exe")).answer.status, 404);
 }
 
 TEST_F(MovieFileServerTest, DropsAClientThatSendsNoWholeRequestInTime) {
