@@ -1,5 +1,6 @@
 // lancador-check --play on movies of our own writer, each made to end with one badge, and the
 // contact sheet it writes, read in the web engine as a person reads it at 1280×1024.
+#include "format/projector.h"
 #include "support/packetfiles.h"
 #include "support/printers.h"
 #include "swfwriter/actionbytes.h"
@@ -96,10 +97,26 @@ QByteArray unknownActionMovie() {
 }
 
 QByteArray row(const char* code, const char* serie, const char* disciplina, const char* descricao,
-               const char* caminho) {
+               const char* caminho, const char* executavel = "N") {
     return QByteArray("<ROW cod_disp=\"1\" cod_web=\"") + code + "\" serie=\"" + serie + "\" disciplina=\"" +
            disciplina + "\" tipo=\"quiz\" descricao=\"" + descricao + "\" caminho=\"" + caminho +
-           "\" executavel=\"N\"/>";
+           "\" executavel=\"" + executavel + "\"/>";
+}
+
+// A Flash projector: made-up program bytes, the movie, and the footer that finds the movie.
+QByteArray projector(const QByteArray& movie) {
+    return "MZ" + QByteArray(8192, '\x90') + movie + lancador::swf::projectorFooter(quint32(movie.size()));
+}
+
+// A projector whose movie is over the launcher's size limit, on a sparse file that takes no disk.
+void writeHugeProjector(const QString& path) {
+    constexpr qint64 MovieBytes = qint64(300) * 1024 * 1024;
+    const QByteArray program = "MZ" + QByteArray(8190, '\x90');
+    writeFile(path, program + swf::compressMovie(boxMovie(), 'C'));
+    QFile file(path);
+    if (file.open(QIODevice::ReadWrite) && file.resize(program.size() + MovieBytes) &&
+        file.seek(program.size() + MovieBytes))
+        file.write(lancador::swf::projectorFooter(quint32(MovieBytes)));
 }
 
 struct Case {
@@ -159,6 +176,16 @@ private:
                   swf::loaderMovie(QStringLiteral("http://example.com/fora.swf"), 200, 150));
         writeFile(root + QStringLiteral("/a/aviso.swf"), unsupportedCallMovie());
         writeFile(root + QStringLiteral("/a/codigo.swf"), unknownActionMovie());
+        // Projectors play their movie, whose parts come from the projector's folder; a Windows
+        // program that holds no movie is not on the sheet.
+        writeFile(
+            root + QStringLiteral("/a/projetor.exe"),
+            projector(swf::compressMovie(swf::loaderMovie(QStringLiteral("partes\\PARTE.SWF"), 200, 150), 'C')));
+        writeFile(root + QStringLiteral("/a/partes/parte.swf"), boxMovie(QColor(0x30, 0x70, 0xd0)));
+        writeFile(root + QStringLiteral("/a/sem_parte.exe"),
+                  projector(swf::loaderMovie(QStringLiteral("partes\\nada.swf"), 200, 150)));
+        writeHugeProjector(root + QStringLiteral("/a/enorme.exe"));
+        writeFile(root + QStringLiteral("/a/programa.exe"), "MZ" + QByteArray(8190, '\x90'));
         const QByteArray rows = row("1", "1A", "Matem\xE1tica", "Anima", "\\a\\anima.swf") +
                                 row("2", "1A", "Matem\xE1tica", "Mesma", "\\b\\mesma.swf") +
                                 row("3", "2A", "Portugu\xEAs", "Caixa", "\\a\\caixa.swf") +
@@ -172,7 +199,11 @@ private:
                                 row("11", "5A", "Ingl\xEAs",
                                     "C\xF3"
                                     "digo",
-                                    "\\a\\codigo.swf");
+                                    "\\a\\codigo.swf") +
+                                row("12", "5A", "Ingl\xEAs", "Projetor", "\\a\\projetor.exe", "S") +
+                                row("13", "5A", "Ingl\xEAs", "Projetor sem parte", "\\a\\sem_parte.exe", "S") +
+                                row("14", "5A", "Ingl\xEAs", "Enorme", "\\a\\enorme.exe", "S") +
+                                row("15", "5A", "Ingl\xEAs", "Windows", "\\a\\programa.exe", "S");
         writeFile(root + QStringLiteral("/config/dorvi.xml"), dataPacket(catalogueFields(), rows));
 
         before = filesBelow(root);
@@ -201,9 +232,10 @@ TEST(CheckPlayTest, EachMovieGetsItsBadge) {
     const PlayRun& run = PlayRun::instance();
     ASSERT_EQ(run.exitCode, 1) << run.text.toStdString();
     const Case cases[] = {
-        {"1", "toca"},        {"2", "toca"},          {"3", "toca"},           {"4", "em branco"},
-        {"5", "em branco"},   {"6", "erro do motor"}, {"7", "falta parte"},    {"8", "endereço bloqueado"},
-        {"9", "falta parte"}, {"10", "toca"},         {"11", "erro do motor"},
+        {"1", "toca"},         {"2", "toca"},          {"3", "toca"},           {"4", "em branco"},
+        {"5", "em branco"},    {"6", "erro do motor"}, {"7", "falta parte"},    {"8", "endereço bloqueado"},
+        {"9", "falta parte"},  {"10", "toca"},         {"11", "erro do motor"}, {"12", "toca"},
+        {"13", "falta parte"}, {"14", "falta parte"},
     };
     for (const Case& c : cases) {
         const auto found = run.listed.find(QString::fromLatin1(c.code));
@@ -215,6 +247,15 @@ TEST(CheckPlayTest, EachMovieGetsItsBadge) {
         << run.text.toStdString();
     EXPECT_TRUE(run.text.contains(QStringLiteral("endereço bloqueado: http://example.com/fora.swf")))
         << run.text.toStdString();
+    // A projector's part is looked for in the projector's folder, and the projector is named as one.
+    EXPECT_TRUE(run.text.contains(QStringLiteral("[falta parte] 13  Projetor sem parte  \"\\a\\sem_parte.exe\" "
+                                                 "(projetor Flash)\n    falta a parte \"a/partes/nada.swf\"\n")))
+        << run.text.toStdString();
+    EXPECT_TRUE(
+        run.text.contains(QStringLiteral("[falta parte] 14  Enorme  \"\\a\\enorme.exe\" (projetor Flash)\n"
+                                         "    o lançador não o toca: o filme Flash dentro dele tem 300 MiB")))
+        << run.text.toStdString();
+    EXPECT_EQ(run.listed.count(QStringLiteral("15")), 0u) << run.text.toStdString();
     // What the engine reported: an error makes the badge, a feature it lacks is said on the sheet.
     EXPECT_TRUE(run.text.contains(QStringLiteral("erro do motor: Unknown AVM1 opcode"))) << run.text.toStdString();
     QFile sheet(run.reportDir + QStringLiteral("/index.html"));
@@ -225,16 +266,17 @@ TEST(CheckPlayTest, EachMovieGetsItsBadge) {
 
 TEST(CheckPlayTest, PlaysEachDistinctFileOnceAndWritesOnlyTheReport) {
     const PlayRun& run = PlayRun::instance();
-    // Nine distinct movies: the interface movies and two rows share one file.
-    EXPECT_TRUE(run.text.contains(QStringLiteral("Filmes tocados: 9 "))) << run.text.toStdString();
-    EXPECT_TRUE(run.text.contains(QStringLiteral("toca: 20\n"))) << run.text.toStdString();
+    // Eleven distinct movies: the interface movies and two rows share one file, and the projectors'
+    // movies play (the one over the size limit does not).
+    EXPECT_TRUE(run.text.contains(QStringLiteral("Filmes tocados: 11 "))) << run.text.toStdString();
+    EXPECT_TRUE(run.text.contains(QStringLiteral("toca: 21\n"))) << run.text.toStdString();
     EXPECT_EQ(run.before, run.after);
     const QStringList written = QDir(run.reportDir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
     EXPECT_EQ(written, (QStringList{QStringLiteral("imagens"), QStringLiteral("index.html")}));
     // The sheet names the collection's folder as it is.
     QFile sheet(run.reportDir + QStringLiteral("/index.html"));
     ASSERT_TRUE(sheet.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(QString::fromUtf8(sheet.readAll()).contains(run.root + QStringLiteral(" · 27 atividades")));
+    EXPECT_TRUE(QString::fromUtf8(sheet.readAll()).contains(run.root + QStringLiteral(" · 30 atividades")));
 }
 
 // lancador-play with one movie starting at a time: a page plays one movie after another, and each
@@ -344,11 +386,18 @@ TEST(CheckPlayTest, SheetShowsPicturesAndFiltersByBadge) {
 
     // Every picture came, and the movies that play have two.
     const int images = evaluate(page, QStringLiteral("document.images.length")).toInt();
-    EXPECT_GE(images, 2 * 20);
+    EXPECT_GE(images, 2 * 21);
     EXPECT_EQ(
         evaluate(page, QStringLiteral("[...document.images].filter((i) => i.naturalWidth > 0).length")).toInt(),
         images);
-    EXPECT_EQ(evaluate(page, QStringLiteral("document.querySelectorAll('.atividade').length")).toInt(), 27);
+    EXPECT_EQ(evaluate(page, QStringLiteral("document.querySelectorAll('.atividade').length")).toInt(), 30);
+    // The projectors carry their mark beside the file.
+    EXPECT_EQ(evaluate(page, QStringLiteral("[...document.querySelectorAll('.atividade')]"
+                                            ".filter((c) => c.querySelector('.marca')?.textContent === "
+                                            "'projetor Flash')"
+                                            ".map((c) => c.querySelector('.titulo').textContent).join('|')"))
+                  .toString(),
+              QStringLiteral("Projetor|Projetor sem parte|Enorme"));
 
     // Whether the movie changed in its first seconds: the animation moves, the box stands still.
     const QString motionOf = QStringLiteral(
@@ -369,7 +418,7 @@ TEST(CheckPlayTest, SheetShowsPicturesAndFiltersByBadge) {
         const char* titles;
         int groups;
     } filters[] = {
-        {"falta", "Carrega|Ausente", 2},
+        {"falta", "Carrega|Projetor sem parte|Enorme|Ausente", 2},
         {"branco", "Branco|Vazio", 2},
         {"erro", "Sem fim|Código", 2},
         {"bloqueado", "Fora", 1},
@@ -381,7 +430,7 @@ TEST(CheckPlayTest, SheetShowsPicturesAndFiltersByBadge) {
         EXPECT_EQ(evaluate(page, visibleGroups).toInt(), filter.groups) << filter.badge;
     }
     evaluate(page, QStringLiteral("document.querySelector('nav button[data-selo=\"todos\"]').click()"));
-    EXPECT_EQ(evaluate(page, visibleCards).toString().count(u'|'), 26);
+    EXPECT_EQ(evaluate(page, visibleCards).toString().count(u'|'), 29);
 
     // It reads at 1280 pixels: nothing runs off to the side.
     EXPECT_LE(evaluate(page, QStringLiteral("document.documentElement.scrollWidth")).toInt(), 1280);

@@ -35,6 +35,8 @@ figcaption { margin-top: 6px; }
 .selo.toca { background: #2e7d32; } .selo.branco { background: #9e9e9e; } .selo.erro { background: #c62828; }
 .selo.falta { background: #ef6c00; } .selo.bloqueado { background: #6a1b9a; }
 .muda { color: #555; font-size: 12px; margin-left: 6px; }
+.marca { display: inline-block; border: 1px solid #6d4c41; color: #6d4c41; border-radius: 4px; padding: 0 5px;
+         font-size: 11px; margin-top: 2px; }
 ul.notas { margin: 4px 0 0; padding-left: 18px; color: #444; font-size: 12px; word-break: break-word; }
 .escondido { display: none !important; }
 )css";
@@ -117,6 +119,8 @@ bool writeContactSheet(const QString& path, const std::vector<PlayEntry>& entrie
         if (!entry.code.isEmpty())
             html += QStringLiteral("código %1 · ").arg(escaped(entry.code));
         html += QStringLiteral("<span class=\"arquivo\">%1</span>").arg(escaped(entry.shownPath));
+        if (entry.projector)
+            html += QStringLiteral("<span class=\"marca\">%1</span>").arg(escaped(projectorMark()));
         if (!entry.details.isEmpty()) {
             html += QStringLiteral("<ul class=\"notas\">");
             for (const QString& detail : entry.details)

@@ -7,6 +7,8 @@
 #include "catalogue/dataset.h"
 #include "core/collection.h"
 #include "core/pathresolver.h"
+#include "format/filewindow.h"
+#include "format/projector.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -23,6 +25,7 @@
 
 #include <algorithm>
 #include <map>
+#include <memory>
 
 namespace lancador {
 
@@ -35,19 +38,26 @@ QString oneLine(QString text) {
     return text;
 }
 
-// The key of a file's contents: files with the same key are the same movie.
+// The key of the movie a file holds: files with the same key are the same movie. A projector's key
+// is that of its movie alone, the program around it left out.
 QString contentKey(const QString& localPath) {
-    QFile file(localPath);
-    if (!file.open(QIODevice::ReadOnly))
+    const swf::MovieLocation movie = swf::locateMovieInFile(localPath);
+    std::unique_ptr<QIODevice> file;
+    if (movie.isProjector())
+        file = std::make_unique<FileWindow>(localPath, movie.offset, movie.length);
+    else
+        file = std::make_unique<QFile>(localPath);
+    if (!file->open(QIODevice::ReadOnly))
         return {};
     QCryptographicHash hash(QCryptographicHash::Sha1);
-    if (!hash.addData(&file))
+    if (!hash.addData(file.get()))
         return {};
     return QString::fromLatin1(hash.result().toHex().left(20));
 }
 
 // The movies of the collection in the sheet's order: the interface movies, then the catalogue's
-// movie rows by year and discipline as the menus show them, then rows no menu reaches.
+// rows that play in the player (movie rows, and program rows whose file holds a Flash movie) by
+// year and discipline as the menus show them, then rows no menu reaches.
 std::vector<PlayEntry> listMovies(const QString& root, QString* catalogueError) {
     const CollectionFolders folders = collectionFoldersFrom(root);
     const PathResolver resolver(folders.baseDir);
@@ -77,10 +87,18 @@ std::vector<PlayEntry> listMovies(const QString& root, QString* catalogueError) 
     const int descricaoField = field("descricao"), caminhoField = field("caminho");
     const int executavelField = field("executavel");
     const int disciplineCount = int(collection::disciplines().size());
+    // Only whether a program row's file holds a movie counts here, which is the same on every host.
+    const ProgramHost host = ProgramHost::current();
     for (int row = 0; row < dataSet.visibleRowCount(); ++row) {
-        if (activityKindOfRow(dataSet.text(row, executavelField)) == ActivityKindOfRow::Program)
-            continue;
         PlayEntry entry;
+        const QString caminho = dataSet.text(row, caminhoField);
+        if (activityKindOfRow(dataSet.text(row, executavelField)) == ActivityKindOfRow::Program) {
+            const ProgramStart start = programStartFor(folders.baseDir, caminho, host);
+            if (start.kind != ProgramKind::FlashProjector && start.kind != ProgramKind::FlashMovie)
+                continue;
+            entry.projector = start.kind == ProgramKind::FlashProjector;
+            entry.refusal = start.failure;
+        }
         const QString serie = dataSet.text(row, serieField);
         const QString disciplina = dataSet.text(row, disciplinaField);
         const collection::Year* year = collection::findYear(serie);
@@ -96,11 +114,12 @@ std::vector<PlayEntry> listMovies(const QString& root, QString* catalogueError) 
         }
         entry.code = oneLine(dataSet.text(row, codWebField));
         entry.title = oneLine(dataSet.text(row, descricaoField));
-        const QString caminho = dataSet.text(row, caminhoField);
         entry.shownPath = oneLine(caminho);
         const PathResolver::Result found = resolver.resolve(folders.baseDir + caminho);
         entry.outside = found.match == PathResolver::Match::Outside;
-        entry.localPath = found.found() && !caminho.isEmpty() && !entry.outside ? found.localPath : QString();
+        entry.localPath = found.found() && !caminho.isEmpty() && !entry.outside && entry.refusal.isEmpty()
+                              ? found.localPath
+                              : QString();
         entries.push_back(entry);
     }
     std::stable_sort(entries.begin(), entries.end(),
@@ -184,6 +203,10 @@ QString badgeText(Badge badge) {
         break;
     }
     return QStringLiteral("toca");
+}
+
+QString projectorMark() {
+    return QStringLiteral("projetor Flash");
 }
 
 QString badgeClass(Badge badge) {
@@ -305,6 +328,10 @@ PlayOutput runPlayCheck(const PlayRequest& request, const PlayProgress& progress
         if (entry.outside) {
             entry.badge = Badge::BlockedAddress;
             entry.details << QStringLiteral("o caminho sai da coleção");
+        } else if (!entry.refusal.isEmpty()) {
+            // The launcher takes a movie over its size limit for a missing file.
+            entry.badge = Badge::MissingPart;
+            entry.details << QStringLiteral("o lançador não o toca: %1").arg(entry.refusal);
         } else if (entry.localPath.isEmpty()) {
             entry.badge = Badge::MissingPart;
             entry.details << QStringLiteral("o arquivo não existe");
@@ -341,7 +368,9 @@ PlayOutput runPlayCheck(const PlayRequest& request, const PlayProgress& progress
         if (problems++ == 0)
             out += QStringLiteral("\n== Atividades com problema ==\n");
         const QString what = entry.code.isEmpty() ? entry.title : entry.code + QStringLiteral("  ") + entry.title;
-        out += QStringLiteral("[%1] %2  \"%3\"\n").arg(badgeText(entry.badge), what, entry.shownPath);
+        out += QStringLiteral("[%1] %2  \"%3\"%4\n")
+                   .arg(badgeText(entry.badge), what, entry.shownPath,
+                        entry.projector ? QStringLiteral(" (%1)").arg(projectorMark()) : QString());
         for (const QString& detail : entry.details)
             out += QStringLiteral("    %1\n").arg(detail);
     }

@@ -37,6 +37,8 @@ Badge badgeOf(const MoviePlay& play);
 // The badge's word on the sheet and in the terminal, and its class name in the page.
 QString badgeText(Badge badge);
 QString badgeClass(Badge badge);
+// The words beside the file of an activity whose file is a Flash projector.
+QString projectorMark();
 
 // One movie the collection uses, where the contact sheet shows it.
 struct PlayEntry {
@@ -48,6 +50,9 @@ struct PlayEntry {
     QString localPath;    // on disk; empty when the file is not there
     QString key;          // the file's contents' key: identical files are played once
     bool outside = false; // the path leaves the collection
+    // A program row whose file is a Flash projector: the movie inside it is what plays.
+    bool projector = false;
+    QString refusal; // why the launcher does not play the file at all (a movie over its size limit)
     // Filled in after playing.
     Badge badge = Badge::Plays;
     QStringList details; // why the badge, in Portuguese
@@ -71,8 +76,9 @@ struct PlayOutput {
     int exitCode = 0;
 };
 
-// Plays every movie the collection uses (the interface movies and every movie row of the
-// catalogue) with lancador-play, each distinct file once, and writes the contact sheet
+// Plays every movie the collection uses (the interface movies, every movie row of the catalogue,
+// and every program row whose file holds a Flash movie: a projector, or a movie under a program's
+// name) with lancador-play, each distinct movie once, and writes the contact sheet
 // (reportDir/index.html and its pictures in reportDir/imagens).
 PlayOutput runPlayCheck(const PlayRequest& request, const PlayProgress& progress = {});
 
