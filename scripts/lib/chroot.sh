@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Debian chroots for the scripts that build and test lancador on a given release (test-on,
 # test-package). Sourced, not run; needs root.
 #
@@ -26,23 +27,56 @@ apt_proxy() {
     apt-config shell proxy Acquire::http::Proxy | sed -n "s/^proxy='\(.*\)'$/\1/p"
 }
 
-# Installs the host's tools these scripts use, where they are missing.
+# Installs the host's tools these scripts use, where they are missing: debootstrap makes the
+# chroots, rsync copies the tree in, ip (iproute2) brings up the loopback device of an offline run.
 need_host_tools() {
-    local missing=() tool
-    for tool in debootstrap rsync; do
-        command -v "$tool" >/dev/null || missing+=("$tool")
+    local packages=() tool_and_package
+    for tool_and_package in debootstrap:debootstrap rsync:rsync ip:iproute2; do
+        command -v "${tool_and_package%%:*}" >/dev/null || packages+=("${tool_and_package#*:}")
     done
-    if [ "${#missing[@]}" -gt 0 ]; then
-        apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}" >/dev/null
+    if [ "${#packages[@]}" -gt 0 ]; then
+        echo "installing on this machine what the chroots need: ${packages[*]}" >&2
+        apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${packages[@]}" >/dev/null
     fi
 }
 
+# The mount points at or below DIR (an absolute path without symbolic links), deepest first, one a
+# line; a path mounted over twice comes twice. /proc/self/mountinfo writes a space, tab, newline or
+# backslash in a path as \ and three octal digits.
+mounts_below() {
+    local dir=$1 mount
+    awk '{ print $5 }' /proc/self/mountinfo | while IFS= read -r mount; do
+        mount=$(printf '%b' "${mount//\\/\\0}")
+        case "$mount" in "$dir" | "$dir"/*) printf '%s\n' "$mount" ;; esac
+    done | LC_ALL=C sort -r
+}
+
+# Removes DIR and all below it, and nothing else. A run that was killed can leave mounts below a
+# chroot (a bind mount of /dev, say): they are unmounted first, deepest first (lazily if busy),
+# and rm stays on DIR's own filesystem, so that what is still mounted there is never emptied.
+remove_tree() {
+    [ -e "$1" ] || return 0
+    unmount_below "$1" && rm -rf --one-file-system "$1"
+}
+
+# Unmounts all that is mounted below DIR (not DIR itself), deepest first; lazily what is busy.
+unmount_below() {
+    local dir mount
+    dir=$(realpath -e "$1") || return 1
+    while IFS= read -r mount; do
+        [ "$mount" != "$dir" ] || continue
+        umount "$mount" 2>/dev/null || umount -l "$mount" || return 1
+    done < <(mounts_below "$dir")
+}
+
 # Makes a minimal Debian RELEASE in ROOT with debootstrap, set up to reach the archive as this
-# machine does.
+# machine does. debootstrap mounts /proc, /sys and /dev below ROOT while it installs: it runs in a
+# mount namespace of its own, so that those mounts end with it, also when it is stopped midway.
 debootstrap_minbase() {
     local release=$1 root=$2 proxy
     proxy=$(apt_proxy)
-    http_proxy=$proxy debootstrap --variant=minbase "$release" "$root" "$(debian_archive)" || return 1
+    unshare --mount --propagation private env http_proxy="$proxy" \
+        debootstrap --variant=minbase "$release" "$root" "$(debian_archive)" || return 1
     [ -z "$proxy" ] || echo "Acquire::http::Proxy \"$proxy\";" >"$root/etc/apt/apt.conf.d/01proxy"
     cp /etc/resolv.conf "$root/etc/resolv.conf"
 }
@@ -52,7 +86,7 @@ build_chroot() {
     local release=$1
     local root=$CHROOT_DIR/$release
     if [ ! -f "$root/.lancador-chroot" ]; then
-        rm -rf "$root"
+        remove_tree "$root" || return 1
         mkdir -p "$CHROOT_DIR"
         echo "making a Debian $release chroot in $root" >&2
         debootstrap_minbase "$release" "$root" >&2 || return 1
@@ -60,6 +94,14 @@ build_chroot() {
     fi
     cp /etc/resolv.conf "$root/etc/resolv.conf"
     echo "$root"
+}
+
+# Gives PATHS (with all below them), which a script run through sudo made in the caller's tree, to
+# the user who called sudo (SUDO_UID and SUDO_GID), so that the tree stays theirs to change and
+# remove. Run as root without sudo, they stay root's.
+give_to_caller() {
+    [ -n "${SUDO_UID:-}" ] || return 0
+    chown -R -h "$SUDO_UID:${SUDO_GID:-$SUDO_UID}" "$@"
 }
 
 # Copies the committed tree of SOURCE, with its node_modules, into ROOT's /src/lancador. Files
