@@ -1,6 +1,7 @@
 #include "enginemessage.h"
 
 #include <QRegularExpression>
+#include <QUrl>
 
 namespace lancador {
 
@@ -29,6 +30,27 @@ std::optional<EngineMessage> engineMessage(ConsoleLevel level, const QString& li
         return std::nullopt;
     return EngineMessage{
         level == ConsoleLevel::Error ? EngineMessage::Level::Error : EngineMessage::Level::Warning, text};
+}
+
+QString withCollectionPaths(const QString& text, const QString& serverPrefix) {
+    if (serverPrefix.isEmpty() || !text.contains(serverPrefix))
+        return text;
+    // An address ends at a space, a quote or a bracket around it, and not on the stop or comma of
+    // the sentence it ends.
+    static const QString inAddress = QStringLiteral("[^\\s\"'<>()\\[\\]{}]");
+    const QRegularExpression address(QRegularExpression::escape(serverPrefix) + QStringLiteral("(files/)?((?:") +
+                                     inAddress + QStringLiteral("*(?![.,;:])") + inAddress +
+                                     QStringLiteral(")?)"));
+    QString named;
+    qsizetype from = 0;
+    for (auto it = address.globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch match = it.next();
+        named += QStringView(text).mid(from, match.capturedStart() - from);
+        named += QUrl::fromPercentEncoding(match.captured(2).toUtf8());
+        from = match.capturedEnd();
+    }
+    named += QStringView(text).mid(from);
+    return named;
 }
 
 } // namespace lancador

@@ -26,4 +26,9 @@ enum class ConsoleLevel { Info = 0, Warning = 1, Error = 2 };
 // the page's own notes).
 std::optional<EngineMessage> engineMessage(ConsoleLevel level, const QString& line);
 
+// `text` with every address of the launcher's file server (`serverPrefix`, its loopback address
+// and token) written as what it names: a collection's file as its path from the collection's root
+// ("Atividades/MAT/3ano/parte2.swf"), one of the page's own files as its name.
+QString withCollectionPaths(const QString& text, const QString& serverPrefix);
+
 } // namespace lancador

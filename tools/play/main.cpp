@@ -21,6 +21,7 @@ namespace {
 
 const char* const Usage =
     "uso: lancador-play --collection PASTA --pictures PASTA [--jobs N] [--seconds N] [--limit N]\n"
+    "                   [--sem-cliques]\n"
     "\n"
     "Toca filmes de uma coleção no motor do lançador (Ruffle, com o servidor de arquivos e as\n"
     "regras do lançador), fora da tela, um de cada vez em cada página, e diz o que cada um fez.\n"
@@ -28,12 +29,20 @@ const char* const Usage =
     "\n"
     "Lê da entrada padrão uma linha por filme: CHAVE<TAB>ARQUIVO, o arquivo dentro da coleção\n"
     "(um caminho relativo parte da pasta da coleção).\n"
-    "Salva em --pictures as miniaturas CHAVE-1.png (o primeiro quadro mostrado) e CHAVE-2.png\n"
-    "(alguns segundos depois) e escreve na saída padrão uma linha JSON por filme, quando ele\n"
-    "termina: key, file, outcome (played, failed, crashed, timeout), drew, changed, first,\n"
-    "later, messages (avisos e erros do motor: level warning ou error, text), loads (path e\n"
-    "kind: missing, refused, blocked), ms, player (o número do filme na sua página: uma página\n"
-    "toca um filme depois do outro).\n"
+    "Depois dos segundos de tocar, passa o ponteiro por todo o palco e acha onde o tocador mostra\n"
+    "a mãozinha (botões e clipes que respondem ao clique): vizinhos formam um alvo. Clica em cada\n"
+    "alvo uma vez, de cima para baixo e da esquerda para a direita, até 12, um por segundo, e\n"
+    "pula o alvo que um clique anterior levou embora.\n"
+    "Salva em --pictures as miniaturas CHAVE-1.png (o primeiro quadro mostrado), CHAVE-2.png\n"
+    "(alguns segundos depois) e CHAVE-3.png (depois dos cliques) e escreve na saída padrão uma\n"
+    "linha JSON por filme, quando ele termina: key, file, outcome (played, failed, crashed,\n"
+    "timeout), drew, changed, first, later, afterClicks, messages (avisos e erros do motor:\n"
+    "level warning ou error, text, click: o clique depois do qual veio, 0 antes do primeiro),\n"
+    "loads (path, kind: missing, refused, blocked, e click), targets (quantos alvos), clicks\n"
+    "(x e y no palco, result: changed a imagem mudou, command mandou um comando ao lançador,\n"
+    "same nada, gone o alvo sumiu, frozen a página parou), frozenAt (o clique depois do qual a\n"
+    "página parou de responder, 0 ao passar o ponteiro, -1 nunca), ms, player (o número do\n"
+    "filme na sua página: uma página toca um filme depois do outro).\n"
     "\n"
     "  -h, --help             mostra esta ajuda e termina\n"
     "      --version          mostra a versão e termina\n"
@@ -42,8 +51,10 @@ const char* const Usage =
     "      --jobs N           quantos filmes começam juntos (padrão: um por processador);\n"
     "                         até o triplo toca junto, pois tocar é quase só esperar\n"
     "      --seconds N        por quantos segundos cada filme toca (padrão: 3)\n"
-    "      --limit N          quanto tempo um filme tem, ao todo, antes de ser dado por travado\n"
-    "                         (padrão: os segundos de tocar mais 20)\n";
+    "      --limit N          quanto tempo um filme tem para começar e tocar seus segundos antes\n"
+    "                         de ser dado por travado (padrão: os segundos de tocar mais 20);\n"
+    "                         depois de um clique, a página tem 5 segundos para responder\n"
+    "      --sem-cliques      só toca, sem procurar alvos nem clicar\n";
 
 int usageError(const QString& message) {
     std::fprintf(stderr, "lancador-play: %s\nUse lancador-play --help para ver as opções.\n", qPrintable(message));
@@ -74,7 +85,8 @@ int main(int argc, char* argv[]) {
     const QCommandLineOption jobs(u"jobs"_s, QString(), u"N"_s);
     const QCommandLineOption seconds(u"seconds"_s, QString(), u"N"_s);
     const QCommandLineOption limit(u"limit"_s, QString(), u"N"_s);
-    parser.addOptions({help, version, collection, pictures, jobs, seconds, limit});
+    const QCommandLineOption noClicks(u"sem-cliques"_s);
+    parser.addOptions({help, version, collection, pictures, jobs, seconds, limit, noClicks});
     const QStringList arguments = QCoreApplication::arguments();
     if (!parser.parse(arguments))
         return usageError(
@@ -109,6 +121,8 @@ int main(int argc, char* argv[]) {
         timing.limitMs = positiveNumber(parser.value(limit), &ok) * 1000;
     if (!ok)
         return usageError(QStringLiteral("--limit é um número maior que zero"));
+    if (parser.isSet(noClicks))
+        timing.clicks = 0;
 
     const QStringList missing = lancador::missingRuntimeFiles();
     if (!missing.isEmpty()) {

@@ -34,6 +34,18 @@ constexpr int MaxMessages = 20;
 // How long, after the page says the movie is shown, a picture of one colour is taken again.
 constexpr int FirstPictureMs = 1000;
 constexpr int FirstPictureRetryMs = 100;
+// The pointer goes over the stage in steps of these many stage pixels, across and down: the
+// smallest button a child is given to press, 48 by 23, is passed over at least twice each way.
+constexpr int TargetStepX = 16;
+constexpr int TargetStepY = 11;
+// How long after a click its picture is taken: about a second, as a child clicks one thing after
+// another.
+constexpr int ClickGapMs = 1000;
+// How long after the pointer left the stage the picture the first click is set beside is taken:
+// a few frames, for the buttons' idle looks to be drawn.
+constexpr int SettleMs = 200;
+// A page that has not answered in this long after a click is held by a frame that never ends.
+constexpr int AnswerMs = 5000;
 
 static_assert(int(ConsoleLevel::Info) == int(QWebEnginePage::InfoMessageLevel) &&
               int(ConsoleLevel::Warning) == int(QWebEnginePage::WarningMessageLevel) &&
@@ -77,7 +89,7 @@ public:
     void ready() override { emit pageReady(); }
     void warmed() override {}
     void entered(int) override {}
-    void command(int, const QString&, const QString&) override {}
+    void command(int id, const QString&, const QString&) override { emit playerCommand(id); }
     void failed(int id, const QString&) override { emit playerFailed(id); }
     void shown(int id, const QString&) override { emit playerShown(id); }
     void answered(int, const QVariantMap&) override {}
@@ -86,6 +98,7 @@ signals:
     void pageReady();
     void playerFailed(int id);
     void playerShown(int id);
+    void playerCommand(int id);
 };
 
 // The stage page as a probe loads it: its console goes to the probe, it stays on its page, reaches
@@ -179,6 +192,11 @@ MovieProbe::MovieProbe(QWebEngineProfile* profile, const MovieFileServer& server
         if (id == m_player)
             shown();
     });
+    // A command the movie sends the launcher after a click is its answer, whatever its picture.
+    connect(bridge, &ProbeBridge::playerCommand, this, [this](int id) {
+        if (id == m_player && m_click > 0)
+            m_commanded = true;
+    });
     connect(bridge, &ProbeBridge::playerFailed, this, [this](int id) {
         if (id != m_player)
             return;
@@ -188,6 +206,8 @@ MovieProbe::MovieProbe(QWebEngineProfile* profile, const MovieFileServer& server
 
     m_limit.setSingleShot(true);
     connect(&m_limit, &QTimer::timeout, this, [this] { finish(ProbeResult::Outcome::TimedOut); });
+    m_answer.setSingleShot(true);
+    connect(&m_answer, &QTimer::timeout, this, &MovieProbe::frozen);
 }
 
 MovieProbe::~MovieProbe() {
@@ -230,8 +250,11 @@ void MovieProbe::playMovie() {
     settings.logLevel = QStringLiteral("warn");
     QJsonObject options = playerLoadOptions(m_server, url, movieTraitsOfFile(m_localFile), settings);
     // The engine would cut a script that runs too long and go on; a script still running at the
-    // probe's limit is a movie that hangs, which the limit finds first.
-    options[u"maxExecutionDuration"] = m_timing.limitMs / 1000 + 10;
+    // probe's limit, or long after a click, is a movie that hangs, which the probe finds first.
+    options[u"maxExecutionDuration"] = std::max(m_timing.limitMs, AnswerMs) / 1000 + 10;
+    // The player asks the page before it opens a web page, and the page notes the address and
+    // says no (probe.js): the launcher's players open none either, but say nothing of it.
+    options[u"openUrlMode"] = QStringLiteral("confirm");
     emit bridge->load(m_player, options);
 }
 
@@ -255,24 +278,116 @@ void MovieProbe::takeFirstPicture() {
             return;
         }
         QTimer::singleShot(m_timing.playMs, this, [this] {
-            takePicture(&ProbeResult::later, [this] { finish(ProbeResult::Outcome::Played); });
+            takePicture(&ProbeResult::later, [this] {
+                if (m_timing.clicks > 0)
+                    findTargets();
+                else
+                    finish(ProbeResult::Outcome::Played);
+            });
         });
     });
 }
 
 void MovieProbe::takePicture(QImage ProbeResult::*slot, std::function<void()> then) {
-    if (!m_page || m_done)
-        return;
-    m_page->runJavaScript(QStringLiteral("window.lancadorPicture()"), [this, guard = QPointer<MovieProbe>(this),
-                                                                       slot, then](const QVariant& value) {
-        if (!guard || m_done)
-            return;
-        const QString url = value.toString();
-        const qsizetype comma = url.indexOf(QLatin1Char(','));
-        if (comma > 0)
-            m_result.*slot = QImage::fromData(QByteArray::fromBase64(url.mid(comma + 1).toLatin1()), "PNG");
+    takePicture([this, slot, then = std::move(then)](const QImage& picture) {
+        m_result.*slot = picture;
         then();
     });
+}
+
+void MovieProbe::takePicture(std::function<void(const QImage&)> then) {
+    ask(QStringLiteral("window.lancadorPicture()"), [then = std::move(then)](const QVariant& value) {
+        const QString url = value.toString();
+        const qsizetype comma = url.indexOf(QLatin1Char(','));
+        then(comma > 0 ? QImage::fromData(QByteArray::fromBase64(url.mid(comma + 1).toLatin1()), "PNG")
+                       : QImage());
+    });
+}
+
+void MovieProbe::ask(const QString& script, std::function<void(const QVariant&)> then) {
+    if (!m_page || m_done)
+        return;
+    if (m_clicking)
+        m_answer.start(AnswerMs);
+    m_page->runJavaScript(
+        script, [this, guard = QPointer<MovieProbe>(this), then = std::move(then)](const QVariant& value) {
+            if (!guard || m_done)
+                return;
+            m_answer.stop();
+            then(value);
+        });
+}
+
+// Once the movie has played its seconds, the pointer goes over the whole stage and finds where the
+// player shows the hand: what a child would click. From here on each step has its own time, and
+// the movie none in all: a page that does not answer is a frozen movie.
+void MovieProbe::findTargets() {
+    m_limit.stop();
+    m_clicking = true;
+    ask(QStringLiteral("window.lancadorTargets(%1, %2)").arg(TargetStepX).arg(TargetStepY),
+        [this](const QVariant& value) {
+            const QVariantList targets = value.toList();
+            m_result.targets = int(targets.size());
+            for (const QVariant& target : targets) {
+                const QVariantList point = target.toList();
+                if (point.size() == 2 && int(m_targets.size()) < m_timing.clicks)
+                    m_targets.emplace_back(point[0].toDouble(), point[1].toDouble());
+            }
+            if (m_targets.empty()) {
+                finish(ProbeResult::Outcome::Played);
+                return;
+            }
+            QTimer::singleShot(SettleMs, this, [this] {
+                takePicture([this](const QImage& picture) {
+                    m_before = picture;
+                    clickNext();
+                });
+            });
+        });
+}
+
+// Clicks the targets one after another, each once, about a second apart, in the same page: a
+// click may change what the next one finds, as it would for a child.
+void MovieProbe::clickNext() {
+    if (m_click >= int(m_targets.size())) {
+        m_result.afterClicks = m_before;
+        finish(ProbeResult::Outcome::Played);
+        return;
+    }
+    const int number = ++m_click;
+    m_commanded = false;
+    const QPointF at = m_targets[std::size_t(number - 1)];
+    m_result.clicks.push_back({at, ProbeResult::Click::Result::Same});
+    ask(QStringLiteral("window.lancadorClick(%1, %2, %3)").arg(at.x()).arg(at.y()).arg(number),
+        [this](const QVariant& value) {
+            if (value.toString() != u"clicked") {
+                m_result.clicks.back().result = ProbeResult::Click::Result::Gone;
+                clickNext();
+                return;
+            }
+            QTimer::singleShot(ClickGapMs, this, [this] {
+                takePicture([this](const QImage& picture) {
+                    using Result = ProbeResult::Click::Result;
+                    m_result.clicks.back().result = picturesDiffer(m_before, picture) ? Result::Changed
+                                                    : m_commanded                     ? Result::Command
+                                                                                      : Result::Same;
+                    if (!picture.isNull())
+                        m_before = picture;
+                    clickNext();
+                });
+            });
+        });
+}
+
+// The page gave no answer in time: the movie's frame never ends. The page goes with the result.
+void MovieProbe::frozen() {
+    if (m_done)
+        return;
+    m_result.frozenAt = m_click;
+    if (m_click > 0)
+        m_result.clicks.back().result = ProbeResult::Click::Result::Frozen;
+    m_result.afterClicks = m_before;
+    finish(ProbeResult::Outcome::Played);
 }
 
 void MovieProbe::noteConsole(int level, const QString& message) {
@@ -283,13 +398,14 @@ void MovieProbe::noteConsole(int level, const QString& message) {
         return;
     }
     if (message.startsWith(LoadNote)) {
-        // "<player> <status or blocked> <url>"
+        // "<player> <click> <status or blocked> <url>"
         const QStringList parts = message.mid(LoadNote.size()).split(QLatin1Char(' '));
-        if (parts.size() < 3 || parts[0].toInt() != m_player)
+        if (parts.size() < 4 || parts[0].toInt() != m_player)
             return;
-        const QString& kind = parts[1];
-        const QUrl url(parts.mid(2).join(QLatin1Char(' ')));
+        const QString& kind = parts[2];
+        const QUrl url(parts.mid(3).join(QLatin1Char(' ')));
         ProbeResult::Load load;
+        load.click = parts[1].toInt();
         const QString files = m_server.urlPrefix() + QStringLiteral("files/");
         const QString address = url.toString(QUrl::FullyEncoded);
         load.path = address.startsWith(files) ? QUrl::fromPercentEncoding(address.mid(files.size()).toUtf8())
@@ -309,9 +425,12 @@ void MovieProbe::noteConsole(int level, const QString& message) {
     if (!m_heard)
         return;
     std::optional<EngineMessage> said = engineMessage(ConsoleLevel(level), message);
-    if (said && m_result.messages.size() < MaxMessages &&
-        std::find(m_result.messages.cbegin(), m_result.messages.cend(), *said) == m_result.messages.cend())
-        m_result.messages.push_back(std::move(*said));
+    if (!said || m_result.messages.size() >= MaxMessages)
+        return;
+    said->text = withCollectionPaths(said->text, m_server.urlPrefix());
+    if (std::none_of(m_result.messages.cbegin(), m_result.messages.cend(),
+                     [&said](const ProbeResult::Message& heard) { return heard.said == *said; }))
+        m_result.messages.push_back({std::move(*said), m_click});
 }
 
 void MovieProbe::finish(ProbeResult::Outcome outcome) {
@@ -319,6 +438,7 @@ void MovieProbe::finish(ProbeResult::Outcome outcome) {
         return;
     m_done = true;
     m_limit.stop();
+    m_answer.stop();
     m_result.outcome = outcome;
     m_result.player = m_player;
     m_result.milliseconds = m_clock.elapsed();
@@ -330,7 +450,7 @@ void MovieProbe::finish(ProbeResult::Outcome outcome) {
     // and one whose player refused its movie or stopped with a panic may have an engine no
     // longer sound. It goes with its renderer, once out of the page's own signal, which may
     // have brought us here.
-    if (outcome != ProbeResult::Outcome::Played || !m_page)
+    if (outcome != ProbeResult::Outcome::Played || m_result.frozenAt >= 0 || !m_page)
         m_view.release()->deleteLater();
     emit finished(m_result);
 }

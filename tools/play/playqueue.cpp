@@ -43,6 +43,22 @@ QString loadKindName(ProbeResult::Load::Kind kind) {
     return QStringLiteral("blocked");
 }
 
+QString clickResultName(ProbeResult::Click::Result result) {
+    switch (result) {
+    case ProbeResult::Click::Result::Changed:
+        return QStringLiteral("changed");
+    case ProbeResult::Click::Result::Command:
+        return QStringLiteral("command");
+    case ProbeResult::Click::Result::Same:
+        return QStringLiteral("same");
+    case ProbeResult::Click::Result::Gone:
+        return QStringLiteral("gone");
+    case ProbeResult::Click::Result::Frozen:
+        break;
+    }
+    return QStringLiteral("frozen");
+}
+
 } // namespace
 
 PlayQueue::PlayQueue(QWebEngineProfile* profile, const MovieFileServer& server, QString pictureDir, int jobs,
@@ -107,7 +123,8 @@ void PlayQueue::done(const PlayJob& job, const ProbeResult& result) {
     --m_open;
     const QString first = save(result.first, job.key + QStringLiteral("-1.png"));
     const QString later = save(result.later, job.key + QStringLiteral("-2.png"));
-    const QByteArray line = resultLine(job, result, first, later);
+    const QString afterClicks = save(result.afterClicks, job.key + QStringLiteral("-3.png"));
+    const QByteArray line = resultLine(job, result, {first, later, afterClicks});
     std::fwrite(line.constData(), 1, std::size_t(line.size()), stdout);
     std::fflush(stdout);
     if (!m_waiting.empty())
@@ -126,18 +143,24 @@ QString PlayQueue::save(const QImage& picture, const QString& name) const {
     return thumbnail(picture).save(QDir(m_pictureDir).filePath(name), "PNG") ? name : QString();
 }
 
-QByteArray PlayQueue::resultLine(const PlayJob& job, const ProbeResult& result, const QString& firstPicture,
-                                 const QString& laterPicture) {
+QByteArray PlayQueue::resultLine(const PlayJob& job, const ProbeResult& result, const SavedPictures& pictures) {
     QJsonArray messages;
-    for (const EngineMessage& message : result.messages)
-        messages.append(QJsonObject{{QStringLiteral("level"), message.level == EngineMessage::Level::Error
+    for (const ProbeResult::Message& message : result.messages)
+        messages.append(QJsonObject{{QStringLiteral("level"), message.said.level == EngineMessage::Level::Error
                                                                   ? QStringLiteral("error")
                                                                   : QStringLiteral("warning")},
-                                    {QStringLiteral("text"), message.text}});
+                                    {QStringLiteral("text"), message.said.text},
+                                    {QStringLiteral("click"), message.click}});
     QJsonArray loads;
     for (const ProbeResult::Load& load : result.loads)
-        loads.append(
-            QJsonObject{{QStringLiteral("path"), load.path}, {QStringLiteral("kind"), loadKindName(load.kind)}});
+        loads.append(QJsonObject{{QStringLiteral("path"), load.path},
+                                 {QStringLiteral("kind"), loadKindName(load.kind)},
+                                 {QStringLiteral("click"), load.click}});
+    QJsonArray clicks;
+    for (const ProbeResult::Click& click : result.clicks)
+        clicks.append(QJsonObject{{QStringLiteral("x"), qRound(click.at.x())},
+                                  {QStringLiteral("y"), qRound(click.at.y())},
+                                  {QStringLiteral("result"), clickResultName(click.result)}});
     const bool drew = !isOneColour(result.first) || !isOneColour(result.later);
     const QJsonObject line{
         {QStringLiteral("key"), job.key},
@@ -146,10 +169,14 @@ QByteArray PlayQueue::resultLine(const PlayJob& job, const ProbeResult& result, 
         {QStringLiteral("drew"), drew},
         {QStringLiteral("changed"),
          !result.first.isNull() && !result.later.isNull() && picturesDiffer(result.first, result.later)},
-        {QStringLiteral("first"), firstPicture},
-        {QStringLiteral("later"), laterPicture},
+        {QStringLiteral("first"), pictures.first},
+        {QStringLiteral("later"), pictures.later},
+        {QStringLiteral("afterClicks"), pictures.afterClicks},
         {QStringLiteral("messages"), messages},
         {QStringLiteral("loads"), loads},
+        {QStringLiteral("targets"), result.targets},
+        {QStringLiteral("clicks"), clicks},
+        {QStringLiteral("frozenAt"), result.frozenAt},
         {QStringLiteral("ms"), result.milliseconds},
         {QStringLiteral("player"), result.player},
     };

@@ -27,9 +27,9 @@ struct PlayJob {
 // taking it, and for a page's first movie the page, its renderer and the player's engine) is what
 // takes the processors, and a movie that is shown only waits for its later picture, so the next
 // one starts beside it; at most three times `jobs` pages are open. A page whose movie played takes
-// the next one. It saves each one's two pictures as thumbnails in `pictureDir` ("<key>-1.png",
-// "<key>-2.png") and writes one line of JSON per movie on the standard output as it ends (see
-// resultLine). Ends with allPlayed().
+// the next one. It saves each one's pictures as thumbnails in `pictureDir` ("<key>-1.png" when
+// shown, "<key>-2.png" after its seconds, "<key>-3.png" after its clicks) and writes one line of
+// JSON per movie on the standard output as it ends (see resultLine). Ends with allPlayed().
 class PlayQueue final : public QObject {
     Q_OBJECT
 
@@ -40,9 +40,14 @@ public:
 
     void run(std::deque<PlayJob> jobs);
 
+    // The names a movie's pictures were saved under; empty for one not taken.
+    struct SavedPictures {
+        QString first;
+        QString later;
+        QString afterClicks;
+    };
     // The result of one movie as one line of JSON, the pictures named as saved.
-    static QByteArray resultLine(const PlayJob& job, const ProbeResult& result, const QString& firstPicture,
-                                 const QString& laterPicture);
+    static QByteArray resultLine(const PlayJob& job, const ProbeResult& result, const SavedPictures& pictures);
 
 signals:
     void allPlayed();
