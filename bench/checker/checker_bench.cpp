@@ -13,22 +13,27 @@ namespace {
 
 using namespace lancador;
 
-QString collection() {
+// The large collection, written once per run; with `halfProjectors`, half its activities are
+// Flash projectors (a program part of 1.5 MB before each movie).
+QString collection(bool halfProjectors) {
     static QTemporaryDir dir;
-    static QString root;
+    static QString roots[2];
+    QString& root = roots[halfProjectors];
     if (!root.isEmpty())
         return root;
-    root = dir.path() + QStringLiteral("/colecao");
-    const qint64 written = benchcollection::writeCollection(root);
+    root = dir.path() + (halfProjectors ? QStringLiteral("/projetores") : QStringLiteral("/colecao"));
+    const qint64 written = benchcollection::writeCollection(root, benchcollection::kMovies,
+                                                            benchcollection::kTotalBytes, halfProjectors);
     if (written < 0)
         qFatal("cannot write the collection");
-    std::printf("collection: %d movies, %.2f GB\n", benchcollection::kMovies,
-                double(written) / double(benchcollection::kTotalBytes));
+    std::printf("collection: %d movies, %.2f GB%s\n", benchcollection::kMovies,
+                double(written) / double(benchcollection::kTotalBytes),
+                halfProjectors ? ", half in projectors" : "");
     return root;
 }
 
 void BM_CheckMovies(benchmark::State& state) {
-    const QString root = collection();
+    const QString root = collection(state.range(0) != 0);
     const ProgramHost host = ProgramHost::current();
     ReportOutput report;
     for (auto _ : state) {
@@ -41,7 +46,13 @@ void BM_CheckMovies(benchmark::State& state) {
     state.counters["unreadable"] = text.contains(QStringLiteral("não consegue ler")) ? 1 : 0;
 }
 
-BENCHMARK(BM_CheckMovies)->Unit(benchmark::kSecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_CheckMovies)
+    ->ArgName("halfProjectors")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kSecond)
+    ->Iterations(3)
+    ->UseRealTime();
 
 } // namespace
 

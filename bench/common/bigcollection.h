@@ -5,6 +5,7 @@
 // compress no further. Every movie loads two parts by a constant path, one of which is there. The
 // checker's benchmark reads it; the play benchmark plays it.
 
+#include "format/projector.h"
 #include "swfwriter/actionbytes.h"
 #include "swfwriter/swfwriter.h"
 
@@ -82,8 +83,11 @@ inline QByteArray activityMovie(int i, qint64 size) {
 
 // Writes the collection at `root` (its interface movies, `movies` activities of `totalBytes` in
 // all, and the catalogue); returns the bytes of movies written, or -1 when a file cannot be
-// written.
-inline qint64 writeCollection(const QString& root, int movies = kMovies, qint64 totalBytes = kTotalBytes) {
+// written. With `halfProjectors`, every other activity is a program row whose file is a Flash
+// projector: a program part of 1.5 MB, the movie, and the footer.
+inline qint64 writeCollection(const QString& root, int movies = kMovies, qint64 totalBytes = kTotalBytes,
+                              bool halfProjectors = false) {
+    const QByteArray program = halfProjectors ? "MZ" + noise(1536 * 1024, 7) : QByteArray();
     static const char* const interfaceMovies[] = {"logo.swf",  "1ano.swf",  "2ano.swf",   "3ANO.swf",
                                                   "4ANO.swf",  "5ANO.swf",  "Ok.swf",     "Sair.swf",
                                                   "efmat.swf", "efpor.swf", "efesso.swf", "efing.swf",
@@ -104,15 +108,20 @@ inline qint64 writeCollection(const QString& root, int movies = kMovies, qint64 
         const QString folder = QStringLiteral("/Atividades/A%1").arg(i / 100);
         const QByteArray movie = activityMovie(i, size);
         written += movie.size();
-        if (!write(root + folder + QStringLiteral("/m%1.swf").arg(i), movie) ||
+        const bool projector = halfProjectors && i % 2 == 1;
+        const QString name = (projector ? QStringLiteral("m%1.exe") : QStringLiteral("m%1.swf")).arg(i);
+        const QByteArray file =
+            projector ? program + movie + lancador::swf::projectorFooter(quint32(movie.size())) : movie;
+        if (!write(root + folder + u'/' + name, file) ||
             !write(root + folder + QStringLiteral("/som%1.mp3").arg(i), "ID3"))
             return -1;
         rows += QStringLiteral("<ROW cod_disp=\"%1\" cod_web=\"%1\" serie=\"%2A\" disciplina=\"Matemática\" "
-                               "tipo=\"quiz\" descricao=\"Atividade %1\" caminho=\"\\Atividades\\A%3\\m%1.swf\" "
-                               "executavel=\"N\"/>")
+                               "tipo=\"quiz\" descricao=\"Atividade %1\" caminho=\"\\Atividades\\A%3\\%4\" "
+                               "executavel=\"%5\"/>")
                     .arg(i)
                     .arg(i % 5 + 1)
                     .arg(i / 100)
+                    .arg(name, projector ? QStringLiteral("S") : QStringLiteral("N"))
                     .toUtf8();
     }
     const QByteArray catalogue =
