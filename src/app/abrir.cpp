@@ -2,6 +2,7 @@
 // current folder as the collection; the desktop menu starts programs in the user's home, so its
 // entry runs this program, which opens the folder the school wrote in its setting file.
 
+#include "classlib/windowscale.h"
 #include "core/collection.h"
 #include "core/screenscale.h"
 #include "stopmessage.h"
@@ -47,8 +48,9 @@ QString usage() {
            u"Uma pasta relativa é tomada a partir da pasta desse arquivo.\n"
            u"\n"
            u"      --escala N  desenha as janelas do lançador N vezes maiores, de 1 a 4 em passos\n"
-           u"                  de 0,25; sem ela, o lançador escolhe a escala que enche a tela\n"
-           u"                  (veja lancador --help)\n"
+           u"                  de 0,25 (um número fora dos passos é recusado); sem ela, o lançador\n"
+           u"                  escolhe a escala que enche a tela (veja lancador --help). As\n"
+           u"                  mensagens deste programa seguem a mesma escala.\n"
            u"  -h, --help      mostra esta ajuda e termina\n"
            u"      --version   mostra a versão e termina\n"
            u"\n"
@@ -67,13 +69,15 @@ QString launcherProgram(const char* argv0) {
     return QFileInfo(self).absolutePath() + u"/lancador"_s;
 }
 
-// Ends with the message, on stderr and, where there is a screen, in the launcher's dialog.
-int stop(int& argc, char* argv[], const QString& text) {
+// Ends with the message, on stderr and, where there is a screen, in the launcher's dialog, drawn
+// at the scale the launcher's windows would have been: the one given, or the fit to the screen.
+int stop(int& argc, char* argv[], std::optional<double> scale, const QString& text) {
     if (!displayAvailable()) {
         showStopMessage("lancador-abrir", text, false);
         return 1;
     }
     QApplication app(argc, argv);
+    lancador::applyWindowScale(scale, lancador::collection::mainWindowSize);
     showStopMessage("lancador-abrir", text, true);
     return 1;
 }
@@ -84,6 +88,7 @@ int main(int argc, char* argv[]) {
     QString folder;
     // The launcher's options this program passes on to it.
     QByteArrayList passedOn;
+    std::optional<double> chosenScale;
     QStringList given;
     for (int i = 1; i < argc; ++i)
         given.append(QString::fromLocal8Bit(argv[i]));
@@ -96,6 +101,7 @@ int main(int argc, char* argv[]) {
                 std::fprintf(stderr, "lancador-abrir: %s\n", qPrintable(error));
                 return 2;
             }
+            chosenScale = scale;
             passedOn << QByteArrayLiteral("--escala") << QByteArray::number(*scale);
             continue;
         }
@@ -130,7 +136,7 @@ int main(int argc, char* argv[]) {
                 lancador::configuredCollectionFolder(file.read(64 * 1024), QFileInfo(settings).absolutePath());
         if (folder.isEmpty()) {
             return stop(
-                argc, argv,
+                argc, argv, chosenScale,
                 u"Nenhuma coleção de atividades foi escolhida para o lançador.\n\n"
                 u"Escreva a pasta da coleção (a que tem a pasta config com o catálogo dorvi.xml e os "
                 u"filmes dos menus) numa linha do arquivo %1, por exemplo:\n\n    /srv/colecao\n\n"
@@ -145,16 +151,17 @@ int main(int argc, char* argv[]) {
             : u"\n\nEssa pasta está escrita em %1: escreva ali a pasta da coleção."_s.arg(writtenIn);
     const QFileInfo info(folder);
     if (!info.isDir()) {
-        return stop(argc, argv,
+        return stop(argc, argv, chosenScale,
                     u"A pasta %1 não foi encontrada (um disco ou pendrive que não está ligado?)."_s.arg(
                         QDir::toNativeSeparators(info.absoluteFilePath())) +
                         where);
     }
     const QString root = info.absoluteFilePath();
     if (!lancador::isCollectionFolder(root))
-        return stop(argc, argv, lancador::notACollectionText(QDir::toNativeSeparators(root)) + where);
+        return stop(argc, argv, chosenScale, lancador::notACollectionText(QDir::toNativeSeparators(root)) + where);
     if (!QDir::setCurrent(root))
-        return stop(argc, argv, u"A pasta %1 não pode ser aberta."_s.arg(QDir::toNativeSeparators(root)) + where);
+        return stop(argc, argv, chosenScale,
+                    u"A pasta %1 não pode ser aberta."_s.arg(QDir::toNativeSeparators(root)) + where);
 
     const QString program = launcherProgram(argv[0]);
 #if defined(Q_OS_UNIX)

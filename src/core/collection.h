@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSize>
 #include <QString>
 #include <QStringList>
 #include <QStringView>
@@ -57,6 +58,10 @@ const Discipline* disciplineListing(QStringView disciplina);
 QString lessonKind();
 
 // The folder of the interface movies and the catalogue, below the collection's root: "config".
+// The year menu's inner size at scale 1, in pixels: the size it was drawn at for 800x600 screens.
+// The windows' scale is chosen to fit it to the screen.
+inline constexpr QSize mainWindowSize{790, 536};
+
 QString configFolder();
 // The catalogue file in the config folder: "dorvi.xml".
 QString catalogueFile();

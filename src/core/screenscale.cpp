@@ -22,12 +22,15 @@ std::optional<double> parseScale(const QString& text) {
     number.replace(u',', u'.');
     bool ok = false;
     const double value = number.toDouble(&ok);
-    if (!ok || !std::isfinite(value) || value < scale::Smallest || value > scale::Largest)
+    if (!ok || !std::isfinite(value))
         return std::nullopt;
+    // A value a hair off a step (1.7500000001, as a script's arithmetic may give) is that step:
+    // the scale in use is always one of the steps the help names. Any other value is refused.
     const double steps = value / scale::Step;
-    if (std::abs(steps - std::round(steps)) > 1e-9)
+    const double step = std::round(steps) * scale::Step;
+    if (std::abs(steps - std::round(steps)) > 1e-6 || step < scale::Smallest || step > scale::Largest)
         return std::nullopt;
-    return value;
+    return step;
 }
 
 bool readScaleOption(const QStringList& arguments, qsizetype* index, std::optional<double>* scale,

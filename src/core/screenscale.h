@@ -32,7 +32,8 @@ constexpr int FrameHeight = 30;
 double fitScale(QSize window, QSize available);
 
 // The value of --escala: a number from 1 to 4 in steps of 0.25, with a point or a comma ("1.5",
-// "1,75"); nothing when it is none of them.
+// "1,75"), given as the step itself; a number within a millionth of a step is taken as the step
+// ("1.7500000001" is 1.75). Nothing when it is none of them: 1.3 is refused, not rounded.
 std::optional<double> parseScale(const QString& text);
 
 // The scale option at arguments[*index], as lancador and lancador-abrir take it: --escala N (the

@@ -26,7 +26,7 @@ public:
     ~TFRMmain() override;
 
     // The window's inner size at scale 1, in pixels: the size it was drawn at for 800x600 screens.
-    static constexpr QSize ClientSize{790, 536};
+    static constexpr QSize ClientSize = lancador::collection::mainWindowSize;
 
     QString BaseDir;
     QString ConfigDir;

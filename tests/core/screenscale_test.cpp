@@ -59,9 +59,30 @@ TEST(ParseScale, TakesQuarterStepsFromOneToFourWithAPointOrAComma) {
         std::optional<double> expected;
     };
     const Row rows[] = {
-        {u"1"_s, 1},  {u"1.5"_s, 1.5}, {u"1,75"_s, 1.75}, {u" 2 "_s, 2},   {u"4"_s, 4},      {u"4.00"_s, 4},
-        {u"0"_s, {}}, {u"5"_s, {}},    {u"0.75"_s, {}},   {u"4.25"_s, {}}, {u"1.3"_s, {}},   {u"abc"_s, {}},
-        {u""_s, {}},  {u"-1"_s, {}},   {u"nan"_s, {}},    {u"inf"_s, {}},  {u"1,5,0"_s, {}},
+        {u"1"_s, 1},
+        {u"1.5"_s, 1.5},
+        {u"1,75"_s, 1.75},
+        {u" 2 "_s, 2},
+        {u"4"_s, 4},
+        {u"4.00"_s, 4},
+        {u"0"_s, {}},
+        {u"5"_s, {}},
+        {u"0.75"_s, {}},
+        {u"4.25"_s, {}},
+        {u"1.3"_s, {}},
+        {u"abc"_s, {}},
+        {u""_s, {}},
+        {u"-1"_s, {}},
+        {u"nan"_s, {}},
+        {u"inf"_s, {}},
+        {u"1,5,0"_s, {}},
+        // A hair off a step is the step itself, never the number as given; further off is refused.
+        {u"1.7500000001"_s, 1.75},
+        {u"2,2499999"_s, 2.25},
+        {u"4.0000001"_s, 4},
+        {u"0.9999999"_s, 1},
+        {u"1.7501"_s, {}},
+        {u"4.001"_s, {}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.text.toStdString());
