@@ -367,6 +367,18 @@ Actions& Actions::fsCommandWithVariable(const QString& command, const QString& v
     return push(QStringLiteral("FSCommand:") + command).push(variable).getVariable().getUrl2();
 }
 
+Actions& Actions::jump(int offset) {
+    putU8(m_bytes, ActionJump);
+    le::appendU16(m_bytes, 2);
+    le::appendU16(m_bytes, quint16(qint16(offset)));
+    return *this;
+}
+
+Actions& Actions::append(const QByteArray& records) {
+    m_bytes.append(records);
+    return *this;
+}
+
 // ---- Shape ----
 
 int Shape::addSolidFill(const QColor& colour) {
@@ -584,6 +596,47 @@ quint16 Writer::defineButton(const QList<ButtonRecord>& records, const QList<But
     }
     writeTag(TagDefineButton2, body);
     return id;
+}
+
+quint16 Writer::defineClip(quint16 characterId) {
+    const quint16 id = nextId();
+    QByteArray timeline;
+    QByteArray place;
+    putU8(place, 0x02 | 0x04); // has character, has matrix
+    le::appendU16(place, 1);
+    le::appendU16(place, characterId);
+    putPlacementMatrix(place, {});
+    appendTag(timeline, TagPlaceObject2, place);
+    appendTag(timeline, TagShowFrame, {});
+    appendTag(timeline, TagEnd, {});
+    QByteArray body;
+    le::appendU16(body, id);
+    le::appendU16(body, 1); // frames
+    body.append(timeline);
+    writeTag(TagDefineSprite, body);
+    return id;
+}
+
+void Writer::placeClip(quint16 clipId, int depth, const QTransform& transform, const QList<ClipAction>& actions) {
+    QByteArray body;
+    putU8(body, 0x80 | 0x02 | 0x04); // has clip actions, has character, has matrix
+    le::appendU16(body, quint16(depth));
+    le::appendU16(body, clipId);
+    putPlacementMatrix(body, transform);
+    quint32 allEvents = 0;
+    for (const ClipAction& action : actions)
+        allEvents |= action.events;
+    le::appendU16(body, 0); // reserved
+    le::appendU32(body, allEvents);
+    for (const ClipAction& action : actions) {
+        QByteArray records = action.actions.bytes();
+        putU8(records, ActionEnd);
+        le::appendU32(body, action.events);
+        le::appendU32(body, quint32(records.size()));
+        body.append(records);
+    }
+    le::appendU32(body, 0); // end of the clip actions
+    writeTag(TagPlaceObject2, body);
 }
 
 void Writer::placeObject(quint16 characterId, int depth, const QTransform& transform) {

@@ -38,6 +38,15 @@ enum ButtonCondition : std::uint16_t {
     OverDownToIdle = 0x0100,
 };
 
+// Events of a movie clip that can run its clip actions (on (release) { ... }), as the four flag
+// bytes of a clip action read as a little-endian number.
+enum ClipEvent : std::uint32_t {
+    ClipEventLoad = 0x0001,
+    ClipEventEnterFrame = 0x0002,
+    ClipEventPress = 0x0400,   // the mouse button goes down over the clip
+    ClipEventRelease = 0x0800, // released over it: a click
+};
+
 // The condition of a button action that runs when `key` is pressed while the movie has the
 // keyboard: a character code, or 13 for Enter.
 constexpr quint16 keyPress(int key) {
@@ -72,6 +81,11 @@ public:
     Actions& loadVariablesNum(const QString& url, int level);
     // Sends `command` with the current value of `variable` as its arguments.
     Actions& fsCommandWithVariable(const QString& command, const QString& variable);
+    // Jumps `offset` bytes on from the end of the jump; -5 lands on the jump itself: a loop that
+    // never ends.
+    Actions& jump(int offset);
+    // Action records written elsewhere (ActionBytes), without an end flag.
+    Actions& append(const QByteArray& records);
 
     bool isEmpty() const { return m_bytes.isEmpty(); }
     // The action records, without the closing end flag.
@@ -138,6 +152,11 @@ struct ButtonAction {
     Actions actions;
 };
 
+struct ClipAction {
+    quint32 events = ClipEventRelease;
+    Actions actions;
+};
+
 // Builds one movie tag by tag. Define characters, place them, end each frame with showFrame(),
 // and take the finished file from finish().
 class Writer {
@@ -153,6 +172,11 @@ public:
     // `pixelRatio` times the size it is shown at stays sharp when the player scales the movie up.
     quint16 defineImage(const QImage& image, QPointF topLeft = {}, qreal pixelRatio = 1);
     quint16 defineButton(const QList<ButtonRecord>& records, const QList<ButtonAction>& actions);
+    // A movie clip of one frame that shows `characterId` at its origin.
+    quint16 defineClip(quint16 characterId);
+    // Places a clip whose `actions` run on its events: a clip with a release action answers a
+    // click as a button does.
+    void placeClip(quint16 clipId, int depth, const QTransform& transform, const QList<ClipAction>& actions);
 
     void placeObject(quint16 characterId, int depth, const QTransform& transform = {});
     // Changes the transform of what is already at `depth`.
