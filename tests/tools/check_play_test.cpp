@@ -124,6 +124,11 @@ struct Case {
     const char* badge; // as the terminal shows it; "toca" is not listed there
 };
 
+// The menus' movies, which every collection has.
+const char* const interfaceMovies[] = {
+    "logo.swf",  "1ano.swf",  "2ano.swf",   "3ANO.swf",  "4ANO.swf",  "5ANO.swf",  "Ok.swf",     "Sair.swf",
+    "efmat.swf", "efpor.swf", "efesso.swf", "efing.swf", "efcie.swf", "efinf.swf", "Voltar.swf", "aguarde_f1.swf"};
+
 // Every file below `folder`, with its size: what a run may not change.
 std::map<QString, qint64> filesBelow(const QString& folder) {
     std::map<QString, qint64> files;
@@ -158,10 +163,6 @@ private:
         root = m_dir.path() + QStringLiteral("/coleção 100%2");
         reportDir = m_dir.path() + QStringLiteral("/relatorio");
         const QByteArray draws = swf::animationMovie(200, 150, QColor(0x20, 0x80, 0x40));
-        const char* const interfaceMovies[] = {"logo.swf",  "1ano.swf",  "2ano.swf",   "3ANO.swf",
-                                               "4ANO.swf",  "5ANO.swf",  "Ok.swf",     "Sair.swf",
-                                               "efmat.swf", "efpor.swf", "efesso.swf", "efing.swf",
-                                               "efcie.swf", "efinf.swf", "Voltar.swf", "aguarde_f1.swf"};
         for (const char* name : interfaceMovies)
             writeFile(root + QStringLiteral("/config/") + QString::fromLatin1(name), draws);
         writeFile(root + QStringLiteral("/a/anima.swf"), draws);
@@ -437,6 +438,333 @@ TEST(CheckPlayTest, SheetShowsPicturesAndFiltersByBadge) {
     if (qEnvironmentVariableIsSet("LANCADOR_SHEET_SCREENSHOT")) {
         QTest::qWait(500);
         view.grab().save(qEnvironmentVariable("LANCADOR_SHEET_SCREENSHOT"));
+    }
+}
+
+// ---- Clicks ----
+
+// A button for the movies below: where it stands, how large, what it runs and on which transition.
+struct Button {
+    QPointF at;
+    QSizeF size{120, 50};
+    swf::Actions actions;
+    quint16 conditions = swf::OverDownToOverUp;
+};
+
+swf::Actions goTo(int frame) {
+    return swf::Actions().gotoFrame(frame);
+}
+
+// Frame one shows a grey box behind `buttons` and stops; each later frame shows the box in another
+// colour and stops, so that a button that goes to one changes the picture. In a frame after the
+// first the buttons are gone when `buttonsGo`.
+QByteArray buttonsMovie(QSize stage, const std::vector<Button>& buttons, int laterFrames = 0,
+                        bool buttonsGo = false) {
+    swf::Writer movie(stage.width(), stage.height());
+    movie.setBackgroundColor(Qt::white);
+    const auto box = [&movie, stage](const QColor& colour) {
+        swf::Shape shape;
+        shape.addRect(QRectF(10, 10, stage.width() - 20, stage.height() - 20), shape.addSolidFill(colour));
+        return movie.defineShape(shape);
+    };
+    movie.placeObject(box(QColor(0xc0, 0xc0, 0xc0)), 1);
+    int depth = 10;
+    for (const Button& button : buttons) {
+        swf::ButtonAction action;
+        action.conditions = button.conditions;
+        action.actions = button.actions;
+        movie.placeObject(
+            swf::defineLabelButton(movie, QStringLiteral("OK"), button.size, QColor(0x1d, 0x6f, 0xb8), {action}),
+            depth++, QTransform::fromTranslate(button.at.x(), button.at.y()));
+    }
+    movie.doAction(swf::Actions().stop());
+    movie.showFrame();
+    const QColor colours[] = {QColor(0xd0, 0x30, 0x30), QColor(0x30, 0xa0, 0x40), QColor(0xe0, 0xa0, 0x20)};
+    for (int frame = 0; frame < laterFrames; ++frame) {
+        movie.replaceObject(box(colours[frame % 3]), 1);
+        if (buttonsGo && frame == 0) {
+            for (int gone = 10; gone < depth; ++gone)
+                movie.removeObject(gone);
+        }
+        movie.doAction(swf::Actions().stop());
+        movie.showFrame();
+    }
+    return movie.finish();
+}
+
+QByteArray oneButtonMovie(const swf::Actions& actions, quint16 conditions = swf::OverDownToOverUp) {
+    return buttonsMovie({200, 150}, {{{40, 50}, {120, 50}, actions, conditions}}, 1);
+}
+
+// Raw action records: an action the engine does not know (0x02), or SetTarget.
+swf::Actions unknownAction() {
+    return swf::Actions().append(QByteArray(1, '\x02'));
+}
+
+swf::Actions onRoot(const swf::Actions& actions) {
+    const auto setTarget = [](const char* target) {
+        return swf::ActionBytes().action(0x8b, QByteArray(target) + '\0').doActionBody().chopped(1);
+    };
+    return swf::Actions().append(setTarget("_root")).append(actions.bytes()).append(setTarget(""));
+}
+
+// Not a button: a clip whose release action takes the movie to its second frame.
+QByteArray releaseClipMovie() {
+    swf::Writer movie(200, 150);
+    movie.setBackgroundColor(Qt::white);
+    swf::Shape face;
+    face.addRect(QRectF(0, 0, 100, 60), face.addSolidFill(QColor(0x80, 0x40, 0xa0)));
+    const quint16 clip = movie.defineClip(movie.defineShape(face));
+    movie.placeClip(clip, 10, QTransform::fromTranslate(50, 45), {{swf::ClipEventRelease, onRoot(goTo(1))}});
+    movie.doAction(swf::Actions().stop());
+    movie.showFrame();
+    swf::Shape mark;
+    mark.addEllipse(QRectF(10, 10, 40, 40), mark.addSolidFill(QColor(0x30, 0xa0, 0x40)));
+    movie.placeObject(movie.defineShape(mark), 2);
+    movie.doAction(swf::Actions().stop());
+    movie.showFrame();
+    return movie.finish();
+}
+
+struct ClickCase {
+    const char* code;
+    const char* file; // below the collection's "c" folder
+    const char* title;
+    const char* badge;  // as the terminal lists it; "toca" is not listed there
+    const char* detail; // the detail the terminal gives under it, or null
+    const char* clicks; // what the sheet says of the clicks, or "" for a movie with nothing to click
+};
+
+const ClickCase clickCases[] = {
+    {"21", "tres.swf", "Três botões", "toca", nullptr, "3 alvos, 3 responderam"},
+    {"22", "parte.swf", "Parte que falta", "falta parte",
+     "depois do clique 1: falta a parte \"c/partes/parte2.swf\"", "1 alvo, 1 respondeu"},
+    {"23", "erro.swf", "Erro no botão", "erro do motor", "depois do clique 1: erro do motor: Unknown AVM1 opcode",
+     nullptr},
+    {"24", "fora.swf", "Página de fora", "endereço bloqueado",
+     "depois do clique 1: endereço bloqueado: http://example.com/pagina.html", nullptr},
+    {"25", "clipe.swf", "Clipe", "toca", nullptr, "1 alvo, 1 respondeu"},
+    {"26", "canto.swf", "Canto", "toca", nullptr, "1 alvo, 1 respondeu"},
+    {"27", "palco.swf", "Fora do palco", "toca", nullptr, ""},
+    {"28", "caixa.swf", "Sem botão", "toca", nullptr, ""},
+    {"29", "trava.swf", "Trava", "erro do motor", "travou depois do clique 2", nullptr},
+    {"30", "nada.swf", "Nada acontece", "toca", nullptr, "1 alvo, 0 responderam · não respondeu aos cliques"},
+    {"31", "some.swf", "Some", "toca", nullptr, "2 alvos, 1 respondeu"},
+};
+
+// One run over a collection of movies made to be clicked, shared by the tests below.
+class ClickRun {
+public:
+    static ClickRun& instance() {
+        static ClickRun run;
+        return run;
+    }
+
+    QString root;
+    QString reportDir;
+    QString text;
+    int exitCode = -1;
+    // code -> the badge the terminal lists it with, and the lines under it
+    std::map<QString, QString> listed;
+    std::map<QString, QString> details;
+
+private:
+    ClickRun() {
+        root = m_dir.path() + QStringLiteral("/colecao");
+        reportDir = m_dir.path() + QStringLiteral("/relatorio");
+        const QByteArray draws = swf::animationMovie(200, 150, QColor(0x20, 0x80, 0x40));
+        for (const char* name : interfaceMovies)
+            writeFile(root + QStringLiteral("/config/") + QString::fromLatin1(name), draws);
+        const auto movie = [this](const char* name, const QByteArray& bytes) {
+            writeFile(root + QStringLiteral("/c/") + QString::fromLatin1(name), bytes);
+        };
+        // Three buttons in a row, each to a colour of its own.
+        movie("tres.swf", buttonsMovie({400, 150},
+                                       {{{20, 50}, {110, 50}, goTo(1)},
+                                        {{145, 50}, {110, 50}, goTo(2)},
+                                        {{270, 50}, {110, 50}, goTo(3)}},
+                                       3));
+        movie("parte.swf",
+              oneButtonMovie(swf::Actions().loadMovieNum(QStringLiteral("partes\\parte2.swf"), 1).gotoFrame(1),
+                             swf::OverUpToOverDown));
+        movie("erro.swf", oneButtonMovie(unknownAction()));
+        movie("fora.swf", oneButtonMovie(swf::Actions().getUrl(QStringLiteral("http://example.com/pagina.html"),
+                                                               QStringLiteral("_blank"))));
+        movie("clipe.swf", releaseClipMovie());
+        // The smallest button, in the corner of a large stage.
+        movie("canto.swf", buttonsMovie({800, 600}, {{{752, 577}, {48, 23}, goTo(1)}}, 1));
+        // Above a wide stage, where the player would show it: no one can click there in the launcher.
+        movie("palco.swf", buttonsMovie({400, 150}, {{{150, -60}, {100, 40}, goTo(1)}}, 1));
+        movie("caixa.swf", boxMovie());
+        // The first button answers; the second's press never ends.
+        movie("trava.swf", buttonsMovie({200, 150},
+                                        {{{40, 20}, {120, 40}, goTo(1)},
+                                         {{40, 90}, {120, 40}, swf::Actions().jump(-5), swf::OverUpToOverDown}},
+                                        1));
+        movie("nada.swf",
+              oneButtonMovie(swf::Actions().push(QStringLiteral("x")).push(QStringLiteral("1")).setVariable()));
+        // The first click takes the second button away.
+        movie("some.swf",
+              buttonsMovie({200, 150}, {{{40, 20}, {120, 40}, goTo(1)}, {{40, 90}, {120, 40}, goTo(1)}}, 1, true));
+        QByteArray rows;
+        for (const ClickCase& c : clickCases)
+            rows += row(c.code, "3A", "Matem\xE1tica", QString::fromUtf8(c.title).toLatin1().constData(),
+                        (QByteArray("\\c\\") + c.file).constData());
+        writeFile(root + QStringLiteral("/config/dorvi.xml"), dataPacket(catalogueFields(), rows));
+
+        QProcess process;
+        process.setWorkingDirectory(m_dir.path());
+        process.start(QStringLiteral(LANCADOR_CHECK_PROGRAM),
+                      {QStringLiteral("--play"), QStringLiteral("--seconds"), QStringLiteral("1"),
+                       QStringLiteral("--jobs"), QStringLiteral("2"), QStringLiteral("--report"), reportDir,
+                       root});
+        process.waitForFinished(300000);
+        text = QString::fromUtf8(process.readAllStandardOutput());
+        exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+        static const QRegularExpression listedBlock(
+            QStringLiteral("^\\[([^\\]]+)\\] (\\d+)  [^\\n]*\\n((?:    [^\\n]*\\n)*)"),
+            QRegularExpression::MultilineOption);
+        for (auto match = listedBlock.globalMatch(text); match.hasNext();) {
+            const auto found = match.next();
+            listed[found.captured(2)] = found.captured(1);
+            details[found.captured(2)] = found.captured(3);
+        }
+    }
+
+    QTemporaryDir m_dir;
+};
+
+TEST(CheckClicksTest, EachTargetIsClickedAndWhatFailsAfterAClickIsNamed) {
+    const ClickRun& run = ClickRun::instance();
+    ASSERT_EQ(run.exitCode, 1) << run.text.toStdString();
+    for (const ClickCase& c : clickCases) {
+        const QString code = QString::fromLatin1(c.code);
+        const auto found = run.listed.find(code);
+        const QString badge = found == run.listed.end() ? QStringLiteral("toca") : found->second;
+        EXPECT_EQ(badge, QString::fromUtf8(c.badge)) << "activity " << c.code << "\n" << run.text.toStdString();
+        if (c.detail) {
+            const QString details = run.details.count(code) ? run.details.at(code) : QString();
+            EXPECT_TRUE(details.contains(QString::fromUtf8(c.detail))) << "activity " << c.code << "\n"
+                                                                       << run.text.toStdString();
+        }
+    }
+    // The frozen movie cost only itself: every movie was played, and its first click was answered.
+    EXPECT_TRUE(run.text.contains(QStringLiteral("Filmes tocados: 12 "))) << run.text.toStdString();
+    const auto frozen = run.details.find(QStringLiteral("29"));
+    ASSERT_NE(frozen, run.details.end()) << run.text.toStdString();
+    EXPECT_FALSE(frozen->second.contains(QStringLiteral("clique 1"))) << run.text.toStdString();
+    // A movie that answers none of its clicks is set apart, not a problem.
+    static const QRegularExpression ignoredSection(
+        QStringLiteral("== Não responderam aos cliques[^\\n]*\\n((?:- [^\\n]*\\n)*)"));
+    EXPECT_EQ(ignoredSection.match(run.text).captured(1),
+              QStringLiteral("- 30  Nada acontece  \"\\c\\nada.swf\": 1 alvo, 0 responderam\n"))
+        << run.text.toStdString();
+    // The engine's words name the collection's files, never the file server's address.
+    EXPECT_FALSE(run.text.contains(QStringLiteral("127.0.0.1"))) << run.text.toStdString();
+}
+
+TEST(CheckClicksTest, SheetShowsTheClicksAndEveryProblemAtTheTop) {
+    const ClickRun& run = ClickRun::instance();
+    ASSERT_TRUE(QFileInfo(run.reportDir + QStringLiteral("/index.html")).isFile());
+    QWebEngineView view;
+    view.resize(1280, 1024);
+    view.show();
+    bool loaded = false;
+    QObject::connect(view.page(), &QWebEnginePage::loadFinished, &view, [&loaded](bool ok) { loaded = ok; });
+    view.load(QUrl::fromLocalFile(run.reportDir + QStringLiteral("/index.html")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return loaded; }, 20000));
+    QWebEnginePage* page = view.page();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return evaluate(page, QStringLiteral("[...document.images].every((i) => i.complete)")).toBool(); },
+        10000));
+    EXPECT_EQ(
+        evaluate(page, QStringLiteral("[...document.images].filter((i) => i.naturalWidth === 0).length")).toInt(),
+        0);
+
+    // What each card says of its clicks, and the picture after them where there were targets.
+    const QString cardOf = QStringLiteral("[...document.querySelectorAll('.atividade')].find((c) => "
+                                          "c.querySelector('.titulo').textContent === '%1')");
+    for (const ClickCase& c : clickCases) {
+        if (!c.clicks)
+            continue;
+        const QString card = cardOf.arg(QString::fromUtf8(c.title));
+        EXPECT_EQ(evaluate(page, card + QStringLiteral(".querySelector('.alvos')?.textContent ?? ''")).toString(),
+                  QString::fromUtf8(c.clicks))
+            << c.title;
+        const QString third =
+            evaluate(
+                page,
+                QStringLiteral("((e) => e.alt || e.textContent)(%1.querySelectorAll('.fotos > *')[2])").arg(card))
+                .toString();
+        EXPECT_EQ(third, *c.clicks ? QStringLiteral("depois dos cliques") : QStringLiteral("nada a clicar"))
+            << c.title;
+    }
+
+    // The problems first, each with its activity, its file and the click it came after; the one
+    // that answered nothing apart.
+    const QStringList problems =
+        evaluate(page, QStringLiteral("[...document.querySelectorAll('details.problemas > ol > li')].map((li) => "
+                                      "li.textContent).join('\\n')"))
+            .toString()
+            .split(u'\n');
+    QStringList expected;
+    for (const ClickCase& c : clickCases) {
+        if (QString::fromUtf8(c.badge) != u"toca")
+            expected << QString::fromUtf8(c.title);
+    }
+    ASSERT_EQ(problems.size(), expected.size()) << problems.join(u'\n').toStdString();
+    for (qsizetype i = 0; i < problems.size(); ++i) {
+        const ClickCase* c = std::find_if(std::begin(clickCases), std::end(clickCases), [&](const ClickCase& k) {
+            return QString::fromUtf8(k.title) == expected[i];
+        });
+        EXPECT_TRUE(
+            problems[i].startsWith(expected[i] + QStringLiteral(" · código ") + QString::fromLatin1(c->code)))
+            << problems[i].toStdString();
+        EXPECT_TRUE(problems[i].contains(QStringLiteral("\\c\\") + QString::fromLatin1(c->file)))
+            << problems[i].toStdString();
+        EXPECT_TRUE(problems[i].contains(QString::fromUtf8(c->detail))) << problems[i].toStdString();
+    }
+    EXPECT_EQ(evaluate(page, QStringLiteral("[...document.querySelectorAll('details.ignorados li a')].map((a) => "
+                                            "a.textContent).join('|')"))
+                  .toString(),
+              QStringLiteral("Nada acontece"));
+    // A problem's name leads to its card.
+    evaluate(page, QStringLiteral("document.querySelector('details.problemas li a').click()"));
+    EXPECT_EQ(evaluate(page, QStringLiteral("document.querySelector('.atividade:target .titulo').textContent"))
+                  .toString(),
+              expected.value(0));
+
+    EXPECT_LE(evaluate(page, QStringLiteral("document.documentElement.scrollWidth")).toInt(), 1280);
+    if (qEnvironmentVariableIsSet("LANCADOR_CLICK_SHEET_SCREENSHOT")) {
+        evaluate(page, QStringLiteral("window.scrollTo(0, 0)"));
+        QTest::qWait(500);
+        view.grab().save(qEnvironmentVariable("LANCADOR_CLICK_SHEET_SCREENSHOT"));
+    }
+}
+
+// lancador-play --sem-cliques only plays: the same buttons are neither looked for nor clicked.
+TEST(PlayClicksTest, WithoutClicksNothingIsClicked) {
+    QTemporaryDir dir;
+    const QString root = dir.path() + QStringLiteral("/colecao");
+    const QString pictures = dir.path() + QStringLiteral("/imagens");
+    ASSERT_TRUE(QDir().mkpath(pictures));
+    writeFile(root + QStringLiteral("/botao.swf"), oneButtonMovie(goTo(1)));
+    for (const bool clicks : {true, false}) {
+        QStringList arguments{QStringLiteral("--collection"), root,
+                              QStringLiteral("--pictures"),   pictures,
+                              QStringLiteral("--seconds"),    QStringLiteral("1")};
+        if (!clicks)
+            arguments << QStringLiteral("--sem-cliques");
+        QProcess play;
+        play.start(QStringLiteral(LANCADOR_PLAY_PROGRAM), arguments);
+        ASSERT_TRUE(play.waitForStarted());
+        play.write("k\tbotao.swf\n");
+        play.closeWriteChannel();
+        ASSERT_TRUE(play.waitForFinished(120000));
+        const QJsonObject result = QJsonDocument::fromJson(play.readAllStandardOutput().trimmed()).object();
+        EXPECT_EQ(result.value(QStringLiteral("targets")).toInt(), clicks ? 1 : 0) << clicks;
+        EXPECT_EQ(result.value(QStringLiteral("clicks")).toArray().size(), clicks ? 1 : 0) << clicks;
+        EXPECT_EQ(result.value(QStringLiteral("afterClicks")).toString().isEmpty(), !clicks) << clicks;
     }
 }
 

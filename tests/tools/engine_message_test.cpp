@@ -61,4 +61,36 @@ TEST(EngineMessageTest, TakesTheEnginesWarningsAndErrorsOnly) {
     }
 }
 
+// The engine names the files it could not load by the file server's addresses; the check names them
+// as the collection does.
+TEST(EngineMessageTest, NamesTheCollectionsFilesNotTheServersAddresses) {
+    const QString server = QStringLiteral("http://127.0.0.1:40123/Zk3t9/");
+    const struct {
+        const char* what;
+        const char* text;
+        const char* named;
+    } cases[] = {
+        {"a part, quoted",
+         "Error during movie loading of \"http://127.0.0.1:40123/Zk3t9/files/Atividades/MAT/"
+         "Partes/parte2.swf\": HttpNotOk(\"Got Not Found\", 404, false, 0)",
+         "Error during movie loading of \"Atividades/MAT/Partes/parte2.swf\": HttpNotOk(\"Got Not Found\", 404, "
+         "false, 0)"},
+        {"a name in the collection's spelling, at the end of a sentence",
+         "Could not load http://127.0.0.1:40123/Zk3t9/files/Atividades/Hist%C3%B3ria/Li%C3%A7%C3%A3o%201.swf.",
+         "Could not load Atividades/História/Lição 1.swf."},
+        {"two in one message, in brackets",
+         "(http://127.0.0.1:40123/Zk3t9/files/a.swf) and [http://127.0.0.1:40123/Zk3t9/files/b/c.xml]",
+         "(a.swf) and [b/c.xml]"},
+        {"one of the page's own files", "at http://127.0.0.1:40123/Zk3t9/ruffle/ruffle.js:1",
+         "at ruffle/ruffle.js:1"},
+        {"another server's address stays", "http://127.0.0.1:40124/Zk3t9/files/a.swf",
+         "http://127.0.0.1:40124/Zk3t9/files/a.swf"},
+        {"an outside address stays", "blocked: http://example.com/files/a.swf",
+         "blocked: http://example.com/files/a.swf"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(lancador::withCollectionPaths(QString::fromUtf8(c.text), server), QString::fromUtf8(c.named))
+            << c.what;
+}
+
 } // namespace

@@ -26,7 +26,8 @@ const char* const Usage =
     "uso: lancador-check [PASTA_DA_COLEÇÃO]\n"
     "     lancador-check --list --year SÉRIE --discipline DISCIPLINA --kind lessons|quizzes\n"
     "                    [--radio] [--search TEXTO]... [PASTA_DA_COLEÇÃO]\n"
-    "     lancador-check --play [--report PASTA] [--jobs N] [--seconds N] [PASTA_DA_COLEÇÃO]\n"
+    "     lancador-check --play [--report PASTA] [--jobs N] [--seconds N] [--sem-cliques]\n"
+    "                    [PASTA_DA_COLEÇÃO]\n"
     "\n"
     "Confere uma coleção de atividades (sem pasta: a pasta atual) antes de entregar os\n"
     "computadores às crianças.\n"
@@ -62,6 +63,18 @@ const char* const Usage =
     "sozinho na sua página. Nada é escrito na coleção. O terminal mostra o andamento e um\n"
     "resumo.\n"
     "\n"
+    "Depois dos segundos de tocar, clica como uma criança: passa o ponteiro por todo o palco,\n"
+    "acha onde o ponteiro vira mãozinha (botões, clipes que respondem ao clique; pontos vizinhos\n"
+    "formam um alvo) e clica no meio de cada alvo uma vez, de cima para baixo e da esquerda para\n"
+    "a direita, até 12 por filme, um por segundo, na mesma página; um alvo que um clique anterior\n"
+    "levou embora é pulado. Depois de cada clique, tira uma imagem e vê se ela mudou (ou se o\n"
+    "filme mandou um comando ao lançador) e o que o motor disse: erros, partes que faltam,\n"
+    "endereços de fora, e se a página parou de responder (o filme travou). A folha mostra de\n"
+    "cada atividade também a imagem depois dos cliques e \"N alvos, M responderam\"; no alto,\n"
+    "todos os problemas, cada um com a atividade, o arquivo e o clique depois do qual veio. Um\n"
+    "filme sem alvos não é problema (uma aula que só toca); um cujos cliques deixaram a imagem\n"
+    "como estava é listado à parte, como \"não respondeu aos cliques\", sem ser problema.\n"
+    "\n"
     "  -h, --help               mostra esta ajuda e termina\n"
     "      --version            mostra a versão e termina\n"
     "      --list               mostra as atividades da lista de um ano, disciplina e tipo\n"
@@ -79,11 +92,12 @@ const char* const Usage =
     "      --jobs N             quantos filmes começam juntos (padrão: um por processador);\n"
     "                           até o triplo toca junto, pois tocar é quase só esperar\n"
     "      --seconds N          por quantos segundos cada filme toca (padrão: 3)\n"
+    "      --sem-cliques        só toca os filmes, sem clicar (mais rápido)\n"
     "\n"
     "Status de saída: 0 nada falharia para uma criança, 1 algo falharia, 2 a coleção não pode\n"
     "ser lida (ou a pasta não é uma coleção) ou a linha de comando está errada. Com --play:\n"
-    "0 todos os filmes tocam, 1 algum não toca, 2 a coleção ou a pasta do relatório não pode ser\n"
-    "usada.\n";
+    "0 todos os filmes tocam, 1 algum não toca ou falha depois de um clique, 2 a coleção ou a\n"
+    "pasta do relatório não pode ser usada.\n";
 
 int usageError(const QString& message) {
     std::fprintf(stderr, "lancador-check: %s\nUse lancador-check --help para ver as opções.\n",
@@ -162,8 +176,9 @@ int main(int argc, char* argv[]) {
     const QCommandLineOption reportFolder(u"report"_s, QString(), u"PASTA"_s);
     const QCommandLineOption jobs(u"jobs"_s, QString(), u"N"_s);
     const QCommandLineOption seconds(u"seconds"_s, QString(), u"N"_s);
+    const QCommandLineOption noClicks(u"sem-cliques"_s);
     parser.addOptions(
-        {help, version, list, year, discipline, kind, radio, search, play, reportFolder, jobs, seconds});
+        {help, version, list, year, discipline, kind, radio, search, play, reportFolder, jobs, seconds, noClicks});
     const QStringList arguments = QCoreApplication::arguments();
     if (!parser.parse(arguments))
         return usageError(lancador::commandLineError(
@@ -179,8 +194,9 @@ int main(int argc, char* argv[]) {
     const QStringList positional = parser.positionalArguments();
     if (positional.size() > 1)
         return usageError(QStringLiteral("só uma pasta de coleção pode ser conferida"));
-    if (!parser.isSet(play) && (parser.isSet(reportFolder) || parser.isSet(jobs) || parser.isSet(seconds)))
-        return usageError(QStringLiteral("--report, --jobs e --seconds vão com --play"));
+    if (!parser.isSet(play) &&
+        (parser.isSet(reportFolder) || parser.isSet(jobs) || parser.isSet(seconds) || parser.isSet(noClicks)))
+        return usageError(QStringLiteral("--report, --jobs, --seconds e --sem-cliques vão com --play"));
     if (parser.isSet(play)) {
         if (parser.isSet(list))
             return usageError(QStringLiteral("--play e --list não vão juntos"));
@@ -193,6 +209,7 @@ int main(int argc, char* argv[]) {
                                       QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss")));
         // The program that plays the movies is installed beside the checker.
         request.playProgram = QCoreApplication::applicationDirPath() + QStringLiteral("/lancador-play");
+        request.clicks = !parser.isSet(noClicks);
         for (const auto& [option, target] :
              {std::pair{&jobs, &request.jobs}, std::pair{&seconds, &request.seconds}}) {
             if (!parser.isSet(*option))

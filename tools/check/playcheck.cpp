@@ -26,6 +26,7 @@
 #include <algorithm>
 #include <map>
 #include <memory>
+#include <utility>
 
 namespace lancador {
 
@@ -134,16 +135,30 @@ MoviePlay playOfLine(const QJsonObject& line) {
     play.changed = line.value(QStringLiteral("changed")).toBool();
     play.firstPicture = line.value(QStringLiteral("first")).toString();
     play.laterPicture = line.value(QStringLiteral("later")).toString();
+    play.afterClicksPicture = line.value(QStringLiteral("afterClicks")).toString();
     for (const QJsonValue& message : line.value(QStringLiteral("messages")).toArray())
-        play.messages.push_back(
-            {message[QStringLiteral("text")].toString(), message[QStringLiteral("level")].toString() == u"error"});
+        play.messages.push_back({message[QStringLiteral("text")].toString(),
+                                 message[QStringLiteral("level")].toString() == u"error",
+                                 message[QStringLiteral("click")].toInt()});
     for (const QJsonValue& load : line.value(QStringLiteral("loads")).toArray())
-        play.loads.push_back({load[QStringLiteral("path")].toString(), load[QStringLiteral("kind")].toString()});
+        play.loads.push_back({load[QStringLiteral("path")].toString(), load[QStringLiteral("kind")].toString(),
+                              load[QStringLiteral("click")].toInt()});
+    play.targets = line.value(QStringLiteral("targets")).toInt();
+    for (const QJsonValue& click : line.value(QStringLiteral("clicks")).toArray())
+        play.clicks << click[QStringLiteral("result")].toString();
+    play.frozenAt = line.value(QStringLiteral("frozenAt")).toInt(-1);
     play.milliseconds = line.value(QStringLiteral("ms")).toInteger();
     return play;
 }
 
-// Why a played movie has its badge, one line each, in Portuguese.
+// "depois do clique 2: " before what came after a click; nothing before what came while the
+// movie played on its own.
+QString afterClick(int click) {
+    return click > 0 ? QStringLiteral("depois do clique %1: ").arg(click) : QString();
+}
+
+// Why a played movie has its badge, one line each, in Portuguese: what went wrong while it played
+// on its own first, then after each click.
 QStringList detailsOf(const MoviePlay& play, int seconds) {
     QStringList details;
     if (play.outcome == u"failed")
@@ -152,26 +167,56 @@ QStringList detailsOf(const MoviePlay& play, int seconds) {
         details << QStringLiteral("o processo do motor caiu com o filme");
     else if (play.outcome == u"timeout")
         details << QStringLiteral("o filme não respondeu a tempo (um quadro que não termina?)");
+    std::vector<std::pair<int, QString>> said;
     for (const MoviePlay::Load& load : play.loads) {
+        QString text;
         if (load.kind == u"missing")
-            details << QStringLiteral("falta a parte \"%1\"").arg(load.path);
+            text = QStringLiteral("falta a parte \"%1\"").arg(load.path);
         else if (load.kind == u"refused")
-            details << QStringLiteral("parte recusada (fora da coleção): \"%1\"").arg(load.path);
+            text = QStringLiteral("parte recusada (fora da coleção): \"%1\"").arg(load.path);
         else
-            details << QStringLiteral("endereço bloqueado: %1").arg(load.path);
+            text = QStringLiteral("endereço bloqueado: %1").arg(load.path);
+        said.emplace_back(load.click, afterClick(load.click) + text);
     }
     if (play.outcome == u"played" && !play.drew)
-        details << QStringLiteral("ficou de uma cor só por %1 s").arg(seconds);
+        said.emplace_back(0, QStringLiteral("ficou de uma cor só por %1 s").arg(seconds));
     for (const MoviePlay::Message& message : play.messages)
-        details << (message.error ? QStringLiteral("erro do motor: %1") : QStringLiteral("aviso do motor: %1"))
-                       .arg(message.text);
+        said.emplace_back(message.click,
+                          afterClick(message.click) + (message.error ? QStringLiteral("erro do motor: %1")
+                                                                     : QStringLiteral("aviso do motor: %1"))
+                                                          .arg(message.text));
+    if (play.frozenAt > 0)
+        said.emplace_back(play.frozenAt,
+                          QStringLiteral("travou depois do clique %1: a página parou de responder (um quadro "
+                                         "que não termina)")
+                              .arg(play.frozenAt));
+    else if (play.frozenAt == 0)
+        said.emplace_back(0, QStringLiteral("travou quando o ponteiro passou sobre ele: a página parou de "
+                                            "responder (um quadro que não termina)"));
+    std::stable_sort(said.begin(), said.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& [click, text] : said)
+        details << text;
     return details;
 }
 
 } // namespace
 
+int MoviePlay::clicked() const {
+    return int(
+        std::count_if(clicks.cbegin(), clicks.cend(), [](const QString& result) { return result != u"gone"; }));
+}
+
+int MoviePlay::answered() const {
+    return int(std::count_if(clicks.cbegin(), clicks.cend(),
+                             [](const QString& result) { return result == u"changed" || result == u"command"; }));
+}
+
+bool MoviePlay::ignoredClicks() const {
+    return clicked() > 0 && answered() == 0 && badgeOf(*this) == Badge::Plays;
+}
+
 Badge badgeOf(const MoviePlay& play) {
-    if (play.outcome != u"played")
+    if (play.outcome != u"played" || play.frozenAt >= 0)
         return Badge::EngineError;
     const auto has = [&play](const char* kind) {
         return std::any_of(play.loads.cbegin(), play.loads.cend(),
@@ -203,6 +248,18 @@ QString badgeText(Badge badge) {
         break;
     }
     return QStringLiteral("toca");
+}
+
+QString clickCountText(const MoviePlay& play) {
+    return QStringLiteral("%1 %2, %3 %4")
+        .arg(play.targets)
+        .arg(play.targets == 1 ? QStringLiteral("alvo") : QStringLiteral("alvos"))
+        .arg(play.answered())
+        .arg(play.answered() == 1 ? QStringLiteral("respondeu") : QStringLiteral("responderam"));
+}
+
+QString ignoredClicksText() {
+    return QStringLiteral("não respondeu aos cliques");
 }
 
 QString projectorMark() {
@@ -284,6 +341,8 @@ PlayOutput runPlayCheck(const PlayRequest& request, const PlayProgress& progress
                           QStringLiteral("--seconds"),    QString::number(request.seconds)};
     if (request.jobs > 0)
         arguments << QStringLiteral("--jobs") << QString::number(request.jobs);
+    if (!request.clicks)
+        arguments << QStringLiteral("--sem-cliques");
     // What the web engine says on its errors is not the checker's to show.
     player.setStandardErrorFile(QProcess::nullDevice());
     QHash<QString, MoviePlay> plays;
@@ -352,6 +411,7 @@ PlayOutput runPlayCheck(const PlayRequest& request, const PlayProgress& progress
     facts.moviesPlayed = int(plays.size());
     facts.seconds = request.seconds;
     facts.elapsed = brazil.toString(double(elapsed) / 1000.0, 'f', 1) + QStringLiteral(" s");
+    facts.clicks = request.clicks;
     if (!writeContactSheet(reportDir + QStringLiteral("/index.html"), entries, facts))
         return fail(QStringLiteral("O relatório não pôde ser escrito em %1").arg(reportDir));
 
@@ -361,23 +421,51 @@ PlayOutput runPlayCheck(const PlayRequest& request, const PlayProgress& progress
             .arg(facts.elapsed)
             .arg(brazil.toString(plays.isEmpty() ? 0.0 : double(elapsed) / 1000.0 / double(plays.size()), 'f', 2) +
                  QStringLiteral(" s"));
+    if (request.clicks) {
+        int targets = 0, clicked = 0, answered = 0, withTargets = 0;
+        for (const MoviePlay& play : std::as_const(plays)) {
+            targets += play.targets;
+            clicked += play.clicked();
+            answered += play.answered();
+            withTargets += play.targets > 0 ? 1 : 0;
+        }
+        out += QStringLiteral("Cliques: %1 alvos em %2 filmes, %3 clicados, %4 responderam\n")
+                   .arg(targets)
+                   .arg(withTargets)
+                   .arg(clicked)
+                   .arg(answered);
+    }
+    const auto named = [](const PlayEntry& entry) {
+        const QString what = entry.code.isEmpty() ? entry.title : entry.code + QStringLiteral("  ") + entry.title;
+        return QStringLiteral("%1  \"%2\"%3")
+            .arg(what, entry.shownPath,
+                 entry.projector ? QStringLiteral(" (%1)").arg(projectorMark()) : QString());
+    };
     int problems = 0;
     for (const PlayEntry& entry : entries) {
         if (entry.badge == Badge::Plays)
             continue;
         if (problems++ == 0)
             out += QStringLiteral("\n== Atividades com problema ==\n");
-        const QString what = entry.code.isEmpty() ? entry.title : entry.code + QStringLiteral("  ") + entry.title;
-        out += QStringLiteral("[%1] %2  \"%3\"%4\n")
-                   .arg(badgeText(entry.badge), what, entry.shownPath,
-                        entry.projector ? QStringLiteral(" (%1)").arg(projectorMark()) : QString());
+        out += QStringLiteral("[%1] %2\n").arg(badgeText(entry.badge), named(entry));
         for (const QString& detail : entry.details)
             out += QStringLiteral("    %1\n").arg(detail);
+    }
+    // Not problems: a lesson that only plays answers no click either.
+    int ignoring = 0;
+    for (const PlayEntry& entry : entries) {
+        if (entry.badge != Badge::Plays || !entry.play || !entry.play->ignoredClicks())
+            continue;
+        if (ignoring++ == 0)
+            out += QStringLiteral("\n== Não responderam aos cliques (a imagem ficou como estava) ==\n");
+        out += QStringLiteral("- %1: %2\n").arg(named(entry), clickCountText(*entry.play));
     }
     out += QStringLiteral("\n== Resumo: %1 atividades ==\n").arg(entries.size());
     for (const Badge badge :
          {Badge::Plays, Badge::White, Badge::EngineError, Badge::MissingPart, Badge::BlockedAddress})
         out += QStringLiteral("%1: %2\n").arg(badgeText(badge)).arg(perBadge[badge]);
+    if (request.clicks)
+        out += QStringLiteral("%1 (não é problema): %2\n").arg(ignoredClicksText()).arg(ignoring);
     out += QStringLiteral("\nRelatório: %1\n")
                .arg(QDir::toNativeSeparators(reportDir + QStringLiteral("/index.html")));
     output.exitCode = !catalogueError.isEmpty() ? 2 : problems > 0 ? 1 : 0;

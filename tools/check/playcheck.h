@@ -16,18 +16,36 @@ struct MoviePlay {
     bool changed = false;
     QString firstPicture; // file names in the report's picture folder; empty when none was taken
     QString laterPicture;
-    // The engine's warnings (features it lacks, a script's error it went past) and errors.
+    QString afterClicksPicture;
+    // The engine's warnings (features it lacks, a script's error it went past) and errors, each
+    // with the click it came after (0: before the first).
     struct Message {
         QString text;
         bool error = false;
+        int click = 0;
     };
     std::vector<Message> messages;
     struct Load {
         QString path;
         QString kind; // missing, refused, blocked
+        int click = 0;
     };
     std::vector<Load> loads;
+    // What a click would press, found over the whole stage, and each click's result in order:
+    // changed, command, same, gone (the target was no longer there), frozen.
+    int targets = 0;
+    QStringList clicks;
+    // The page stopped answering after this click (0: as the pointer went over the stage); -1 never.
+    int frozenAt = -1;
     qint64 milliseconds = 0;
+
+    // The targets clicked (those still there when their turn came), and of them those the movie
+    // answered: its picture changed, or it sent the launcher a command.
+    int clicked() const;
+    int answered() const;
+    // The movie was clicked and answered none of the clicks, without any fault: a lesson that only
+    // plays, or a movie whose buttons do nothing. Not a problem, but worth a look.
+    bool ignoredClicks() const;
 };
 
 // How an activity looks on the contact sheet, from its worst finding down.
@@ -39,6 +57,10 @@ QString badgeText(Badge badge);
 QString badgeClass(Badge badge);
 // The words beside the file of an activity whose file is a Flash projector.
 QString projectorMark();
+// "3 alvos, 2 responderam": what the clicks found and what answered them.
+QString clickCountText(const MoviePlay& play);
+// The words for a movie that answered none of its clicks.
+QString ignoredClicksText();
 
 // One movie the collection uses, where the contact sheet shows it.
 struct PlayEntry {
@@ -68,6 +90,7 @@ struct PlayRequest {
     QString playProgram; // lancador-play
     int jobs = 0;        // 0: one per processor
     int seconds = 3;
+    bool clicks = true; // click what answers the pointer once the movie has played its seconds
 };
 
 struct PlayOutput {
