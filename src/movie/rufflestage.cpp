@@ -814,6 +814,19 @@ void RuffleStage::onPlayerShown(int id, const QString& url) {
 // send them; the movie gets no links, no network beyond our server and none of the player's own
 // panels. What the movie loads by a relative path comes from the movie's own folder, also for the
 // movies it loads in turn, as with the old plug-in.
+// The most room the stage page makes at once in the engine's memory before its players start: an
+// eighth of what the system has to give at the launcher's start, at most eight players' worth
+// (256 MiB), so that the engine's allocator, which traps when it fails, is never asked for memory
+// the system may not have.
+static qint64 engineRoomBytes() {
+    static const qint64 room = [] {
+        constexpr qint64 MostRoom = qint64(256) * 1024 * 1024;
+        const qint64 available = availableMemoryBytes();
+        return available < 0 ? MostRoom / 2 : std::min(MostRoom, available / 8);
+    }();
+    return room;
+}
+
 QJsonObject playerLoadOptions(const MovieFileServer& server, const QUrl& url, const MovieTraits& traits,
                               const PlayerSettings& settings) {
     QJsonObject options;
@@ -831,6 +844,8 @@ QJsonObject playerLoadOptions(const MovieFileServer& server, const QUrl& url, co
     options[u"still"] = traits.standsStill;
     // Read by the page too: a page whose movies make no sound keeps its audio outputs stopped.
     options[u"silent"] = traits.makesNoSound;
+    // Read by the page too: the most room it makes at once in the engine's memory (stage.js).
+    options[u"room"] = double(engineRoomBytes());
     options[u"scale"] = settings.scale;
     options[u"quality"] = settings.quality;
     options[u"wmode"] = settings.wmode;

@@ -371,27 +371,52 @@ window.RufflePlayer.config = {
     // another, on the page's one thread. Before each player starts, the page therefore takes a
     // block of ROOM_BYTES from the engine's allocator and gives it back at once: the memory
     // grows in one step when it must, and the player then starts in that room. Players made
-    // before the engine was there (a window's first movies) get their room when it comes. Room
-    // that is never written costs no memory.
+    // before the engine was up (a window's first movies) get their room, together, once the
+    // first of them has started. Room that is never written costs no memory.
+    //
+    // What this relies on, all of it of the engine's build as the pinned Ruffle makes it:
+    // - its WebAssembly exports carry its allocator as __wbindgen_malloc(size, align) and
+    //   __wbindgen_free(pointer, size, align); without them the page makes no room;
+    // - the allocator may be called only once the engine's own start function, the export
+    //   __wbindgen_start, has run. The loader instantiates the engine (which this page watches)
+    //   and then calls that function through the instantiation's exports: the page hands the
+    //   loader the same exports with that one function wrapped, and knows when it has run. An
+    //   engine without a start function is up once instantiated; an instantiation of another
+    //   shape than { instance, module } is left alone, and gets no room;
+    // - a failed allocation traps (a RuntimeError here) and may leave the allocator's state
+    //   undefined: after one the page never calls it again. The room made at once is kept well
+    //   below what the system has to give (roomLimit, from the launcher) so that it does not fail.
     const ROOM_BYTES = 32 * 1024 * 1024;
-    let engine = null; // the engine's exports, once the page has instantiated it
+    const SMALLEST_ROOM = 1024 * 1024;
+    let roomLimit = ROOM_BYTES; // the most room made at once (the load options' "room")
+    let engine = null; // the engine's exports, once its start function has run
 
     function makeRoom(players = 1) {
         if (!engine) {
             return;
         }
-        const bytes = ROOM_BYTES * players;
+        const bytes = Math.min(ROOM_BYTES * players, roomLimit);
+        if (bytes < SMALLEST_ROOM) {
+            return;
+        }
         try {
             const block = engine.__wbindgen_malloc(bytes, 8);
             if (block) {
                 engine.__wbindgen_free(block, bytes, 8);
             }
         } catch (e) {
-            // No room made: the players start as they would anyway.
+            // The allocator trapped: its state cannot be trusted for more room.
+            engine = null;
         }
     }
 
-    // The engine's exports come from its instantiation, which the player's loader does itself.
+    // The engine is up: the players made before it (a window's first movies) get their room.
+    function engineStarted(exports) {
+        engine = exports;
+        makeRoom(Math.max(1, document.querySelectorAll("ruffle-player").length));
+    }
+
+    let instantiated = false;
     for (const name of ["instantiateStreaming", "instantiate"]) {
         const native = WebAssembly[name];
         if (typeof native !== "function") {
@@ -399,18 +424,33 @@ window.RufflePlayer.config = {
         }
         WebAssembly[name] = function (...args) {
             return native.apply(this, args).then((result) => {
-                const exports = result && (result.instance || result).exports;
+                // The instance is read once here, and handed on as it came when it is not watched.
+                const instance = result ? result.instance : null;
+                const exports = instance ? instance.exports : null;
                 if (
-                    !engine &&
-                    exports &&
-                    exports.memory instanceof WebAssembly.Memory &&
-                    typeof exports.__wbindgen_malloc === "function" &&
-                    typeof exports.__wbindgen_free === "function"
+                    instantiated ||
+                    !exports ||
+                    !(exports.memory instanceof WebAssembly.Memory) ||
+                    typeof exports.__wbindgen_malloc !== "function" ||
+                    typeof exports.__wbindgen_free !== "function"
                 ) {
-                    engine = exports;
-                    makeRoom(Math.max(1, document.querySelectorAll("ruffle-player").length));
+                    return result;
                 }
-                return result;
+                instantiated = true;
+                const start = exports.__wbindgen_start;
+                if (typeof start !== "function") {
+                    engineStarted(exports);
+                    return result;
+                }
+                const watched = {
+                    ...exports,
+                    __wbindgen_start(...startArgs) {
+                        const value = start(...startArgs);
+                        engineStarted(exports);
+                        return value;
+                    },
+                };
+                return { ...result, instance: { exports: watched } };
             });
         };
     }
@@ -475,8 +515,12 @@ window.RufflePlayer.config = {
             player.still = options.still === true;
             player.silent = options.silent === true;
             player.shown = false;
+            if (Number(options.room) >= 0) {
+                roomLimit = Number(options.room);
+            }
             delete options.still;
             delete options.silent;
+            delete options.room;
             hearIfNeeded();
             wake();
 
@@ -578,7 +622,10 @@ window.RufflePlayer.config = {
                 element.classList.add("lancador-player", "lancador-hidden");
                 document.body.appendChild(element);
                 made.push(element);
-                element.ruffle().load({ data: EMPTY_MOVIE, autoplay: "off", splashScreen: false, logLevel: "error" }).then(next, next);
+                element
+                    .ruffle()
+                    .load({ data: EMPTY_MOVIE, autoplay: "off", splashScreen: false, logLevel: "error" })
+                    .then(next, next);
             };
             warming = made;
             next();
