@@ -3,8 +3,9 @@
 # lancador-play and every renderer) once a second.
 #   bench/play/run.sh [BUILD_DIR] [sample|big] [MOVIES] [JOBS]
 # sample: the sample collection (lancador-sample); big: the generated collection of MOVIES
-# movies (2000 by default, about 1 GB). Prints the checker's summary, the wall time, the time per
-# movie played and the peak PSS of the tree.
+# movies (2000 by default, about 1 GB). CLIQUES=0 plays them without clicking (--sem-cliques).
+# Prints the checker's summary, the wall time, the time per movie played and the peak PSS of the
+# tree.
 set -eu
 build=${1:-build}
 kind=${2:-sample}
@@ -24,6 +25,7 @@ else
 fi
 set -- --play --report "$work/relatorio"
 [ -n "$jobs" ] && set -- "$@" --jobs "$jobs"
+[ "${CLIQUES:-1}" = 0 ] && set -- "$@" --sem-cliques
 start=$(date +%s.%N)
 "$build/bin/lancador-check" "$@" "$work/colecao" >"$work/summary.txt" &
 checker=$!
@@ -31,7 +33,7 @@ python3 "$here/treememory.py" "$checker" >"$work/memory.txt"
 status=0
 wait "$checker" || status=$?
 end=$(date +%s.%N)
-sed -n '/^Filmes tocados/p; /^== Resumo/,$p' "$work/summary.txt"
+sed -n '/^Filmes tocados/p; /^Cliques:/p; /^== Resumo/,$p' "$work/summary.txt"
 python3 - "$start" "$end" "$work/summary.txt" "$work/memory.txt" "$status" <<'PY'
 import re, sys
 start, end, summary, memory, status = sys.argv[1:]

@@ -735,7 +735,14 @@ TEST(CheckClicksTest, SheetShowsTheClicksAndEveryProblemAtTheTop) {
               expected.value(0));
 
     EXPECT_LE(evaluate(page, QStringLiteral("document.documentElement.scrollWidth")).toInt(), 1280);
+    // Three cards a row, each with its three pictures.
+    EXPECT_EQ(evaluate(page, QStringLiteral("new Set([...document.querySelectorAll('.atividade')].slice(0, 6)"
+                                            ".map((c) => c.getBoundingClientRect().top)).size"))
+                  .toInt(),
+              2);
+    // The picture for the README: the problems, and the cards of those the engine failed on.
     if (qEnvironmentVariableIsSet("LANCADOR_CLICK_SHEET_SCREENSHOT")) {
+        evaluate(page, QStringLiteral("document.querySelector('nav button[data-selo=\"erro\"]').click()"));
         evaluate(page, QStringLiteral("window.scrollTo(0, 0)"));
         QTest::qWait(500);
         view.grab().save(qEnvironmentVariable("LANCADOR_CLICK_SHEET_SCREENSHOT"));

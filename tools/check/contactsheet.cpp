@@ -23,7 +23,8 @@ h2 { font-size: 18px; margin: 18px 0 8px; }
 .folha { display: flex; flex-wrap: wrap; gap: 10px; }
 .atividade { background: #fff; border: 1px solid #ccc; border-radius: 6px; padding: 8px; width: 264px; margin: 0;
              font-size: 13px; }
-body.cliques .atividade { width: 398px; }
+body.cliques .atividade { width: 376px; }
+body.cliques .fotos img, body.cliques .fotos .vazio { width: 120px; height: 90px; }
 .atividade:target { outline: 3px solid #c62828; }
 .fotos { display: flex; gap: 4px; }
 .fotos img, .fotos .vazio { width: 130px; height: 98px; object-fit: contain; background: #ddd;
