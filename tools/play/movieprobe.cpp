@@ -4,7 +4,7 @@
 
 #include "movie/moviefileserver.h"
 #include "movie/movietraits.h"
-#include "movie/rufflestage.h"
+#include "movie/playeroptions.h"
 #include "movie/stagechannel.h"
 
 #include <QFile>

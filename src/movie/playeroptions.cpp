@@ -1,0 +1,75 @@
+#include "movie/playeroptions.h"
+
+#include "movie/devicefonts.h"
+#include "movie/moviefileserver.h"
+#include "movie/movietraits.h"
+#include "movie/systemmemory.h"
+
+#include <QJsonArray>
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+namespace lancador {
+
+namespace {
+
+// The most room the stage page makes at once in the engine's memory before its players start: an
+// eighth of what the system has to give at the launcher's start, at most eight players' worth
+// (256 MiB), so that the engine's allocator, which traps when it fails, is never asked for memory
+// the system may not have.
+qint64 engineRoomBytes() {
+    static const qint64 room = [] {
+        constexpr qint64 MostRoom = qint64(256) * 1024 * 1024;
+        const qint64 available = availableMemoryBytes();
+        return available < 0 ? MostRoom / 2 : std::min(MostRoom, available / 8);
+    }();
+    return room;
+}
+
+} // namespace
+
+// Every command reaches the control, so scripts are always allowed to send them; the movie gets
+// no links, no network beyond our server and none of the player's own panels. What the movie
+// loads by a relative path comes from the movie's own folder, also for the movies it loads in
+// turn, as with the old plug-in.
+QJsonObject playerLoadOptions(const MovieFileServer& server, const QUrl& url, const MovieTraits& traits,
+                              const PlayerSettings& settings) {
+    QJsonObject options;
+    options[u"url"] = url.toString(QUrl::FullyEncoded);
+    options[u"base"] = url.resolved(QUrl(QStringLiteral("."))).toString(QUrl::FullyEncoded);
+    // Only movies with text in the computer's fonts get the fonts: each player holds its own copy
+    // of them.
+    if (traits.usesDeviceFonts) {
+        options[u"fontSources"] = QJsonArray{server.deviceFontsUrl().toString(QUrl::FullyEncoded)};
+        options[u"defaultFonts"] = QJsonObject{{u"sans"_s, QJsonArray{sansFontName()}},
+                                               {u"serif"_s, QJsonArray{serifFontName()}},
+                                               {u"typewriter"_s, QJsonArray{typewriterFontName()}}};
+    }
+    // Read by the page, not the player: a page whose movies all stand still rests (stage.js).
+    options[u"still"] = traits.standsStill;
+    // Read by the page too: a page whose movies make no sound keeps its audio outputs stopped.
+    options[u"silent"] = traits.makesNoSound;
+    // Read by the page too: the most room it makes at once in the engine's memory (stage.js).
+    options[u"room"] = double(engineRoomBytes());
+    options[u"scale"] = settings.scale;
+    options[u"quality"] = settings.quality;
+    options[u"wmode"] = settings.wmode;
+    options[u"menu"] = settings.menu;
+    options[u"contextMenu"] = settings.menu ? QStringLiteral("on") : QStringLiteral("off");
+    options[u"autoplay"] = settings.autoplay ? QStringLiteral("on") : QStringLiteral("off");
+    options[u"allowScriptAccess"] = true;
+    options[u"splashScreen"] = false;
+    options[u"unmuteOverlay"] = QStringLiteral("hidden");
+    options[u"openUrlMode"] = QStringLiteral("deny");
+    options[u"letterbox"] = QStringLiteral("off");
+    options[u"preferredRenderer"] = QStringLiteral("canvas");
+    options[u"warnOnUnsupportedContent"] = false;
+    options[u"showSwfDownload"] = false;
+    options[u"allowFullscreen"] = false;
+    options[u"logLevel"] = settings.logLevel;
+    return options;
+}
+
+} // namespace lancador
