@@ -31,9 +31,8 @@ qint64 engineRoomBytes() {
 } // namespace
 
 // Every command reaches the control, so scripts are always allowed to send them; the movie gets
-// no links, no network beyond our server and none of the player's own panels. What the movie
-// loads by a relative path comes from the movie's own folder, also for the movies it loads in
-// turn, as with the old plug-in.
+// no network beyond our server. What the movie loads by a relative path comes from the movie's
+// own folder, also for the movies it loads in turn, as with the old plug-in.
 QJsonObject playerLoadOptions(const MovieFileServer& server, const QUrl& url, const MovieTraits& traits,
                               const PlayerSettings& settings) {
     QJsonObject options;
@@ -60,15 +59,10 @@ QJsonObject playerLoadOptions(const MovieFileServer& server, const QUrl& url, co
     options[u"contextMenu"] = settings.menu ? QStringLiteral("on") : QStringLiteral("off");
     options[u"autoplay"] = settings.autoplay ? QStringLiteral("on") : QStringLiteral("off");
     options[u"allowScriptAccess"] = true;
-    options[u"splashScreen"] = false;
-    options[u"unmuteOverlay"] = QStringLiteral("hidden");
-    options[u"openUrlMode"] = QStringLiteral("deny");
     options[u"letterbox"] = QStringLiteral("off");
-    options[u"preferredRenderer"] = QStringLiteral("canvas");
-    options[u"warnOnUnsupportedContent"] = false;
-    options[u"showSwfDownload"] = false;
     options[u"allowFullscreen"] = false;
-    options[u"logLevel"] = settings.logLevel;
+    if (!settings.logLevel.isEmpty())
+        options[u"logLevel"] = settings.logLevel;
     return options;
 }
 

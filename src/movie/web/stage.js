@@ -10,6 +10,10 @@
 performance.mark("lancador: script");
 
 window.RufflePlayer = window.RufflePlayer || {};
+// The rules every player of the page keeps, those of the window's movies (whose load options,
+// playerLoadOptions in the program, add the rest and leave these to the page) and those a page
+// made ahead plays out of sight (see warm()): written here only. A load option of the same name
+// takes the place of one of these for its player.
 window.RufflePlayer.config = {
     // Never go looking for other content on the page, never phone home.
     polyfills: false,
@@ -624,7 +628,7 @@ window.RufflePlayer.config = {
                 made.push(element);
                 element
                     .ruffle()
-                    .load({ data: EMPTY_MOVIE, autoplay: "off", splashScreen: false, logLevel: "error" })
+                    .load({ data: EMPTY_MOVIE, autoplay: "off" })
                     .then(next, next);
             };
             warming = made;
