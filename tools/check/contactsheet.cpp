@@ -192,8 +192,10 @@ bool writeContactSheet(const QString& path, const std::vector<PlayEntry>& entrie
         if (facts.clicks) {
             if (play && play->targets > 0)
                 pictures += picture(play->afterClicksPicture, QStringLiteral("depois dos cliques"));
-            else
+            else if (play && play->outcome == u"played")
                 pictures += QStringLiteral("<span class=\"vazio\">nada a clicar</span>");
+            else
+                pictures += picture(QString(), QString());
         }
         html += QStringLiteral(
                     "<figure class=\"atividade\" id=\"%1\" data-selo=\"%2\">\n<div class=\"fotos\">%3</div>\n")

@@ -118,17 +118,18 @@
         send(parts, "pointerleave", -1, -1, 0);
     }
 
-    // Moves the pointer over the stage on a grid of `stepX` by `stepY` stage pixels and gathers
-    // the points where the hand shows into targets: neighbouring points make one. Each target's
-    // point to click is its hand point nearest its centre, in stage pixels; the targets come in
-    // reading order (top to bottom, then left to right).
+    // Moves the pointer over the stage on a grid of at most `stepX` by `stepY` stage pixels and
+    // gathers the points where the hand shows into targets: neighbouring points make one. Each
+    // target's point to click is its hand point nearest its centre, in stage pixels; the targets
+    // come in reading order (top to bottom, then left to right).
     window.lancadorTargets = (stepX, stepY) => {
         const parts = playerParts();
         if (!parts) {
             return [];
         }
-        const columns = Math.max(1, Math.floor(parts.width / stepX));
-        const rows = Math.max(1, Math.floor(parts.height / stepY));
+        // Steps no longer than asked, whatever the stage's size.
+        const columns = Math.max(1, Math.ceil(parts.width / stepX));
+        const rows = Math.max(1, Math.ceil(parts.height / stepY));
         const pointOf = (column, row) => [(column + 0.5) * (parts.width / columns), (row + 0.5) * (parts.height / rows)];
         const hand = new Uint8Array(columns * rows);
         enter(parts, ...pointOf(0, 0));
