@@ -243,8 +243,9 @@ TEST_F(LauncherTest, AProjectorPlaysInThePlayerAndAFooterThatLiesIsAProgram) {
         // With Wine installed a projector still plays in the launcher; the others go through Wine.
         const lancador::ProgramStart wineStart = programStartFor(root, caminho, withWine);
         EXPECT_EQ(wineStart.playsInPlayer(), plays);
-        if (c.kind == ProgramKind::WindowsProgram)
+        if (c.kind == ProgramKind::WindowsProgram) {
             EXPECT_EQ(wineStart.program, u"/opt/wine/bin/wine"_s);
+        }
     }
 }
 
