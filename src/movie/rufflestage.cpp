@@ -419,6 +419,10 @@ void RuffleStage::queryPlayer(TShockwaveFlash* control, std::function<void(const
         QTimer::singleShot(0, this, [answer] { answer({}); });
         return;
     }
+    // Orders still waiting for the next sync (a movie just set, a window just come back) go to
+    // the page first, so the answer is about the movie now set and not the one it replaces.
+    if (m_syncPending)
+        sync();
     bridge->ask(player->id, std::move(answer));
 }
 

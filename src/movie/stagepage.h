@@ -3,6 +3,7 @@
 #include "movie/stagechannel.h"
 
 #include <QHash>
+#include <cstdio>
 #include <QPointer>
 #include <QUrl>
 #include <QVariantMap>
@@ -90,7 +91,9 @@ public:
 
 protected:
     bool acceptNavigationRequest(const QUrl& url, NavigationType, bool isMainFrame) override;
-    void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QString&, int, const QString&) override {}
+    void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QString& m, int, const QString&) override {
+        if (qgetenv("LANCADOR_DEBUG") == "1") fprintf(stderr, "PAGE: %s\n", qPrintable(m));
+    }
 
 private:
     QUrl m_home;

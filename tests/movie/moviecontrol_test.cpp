@@ -197,6 +197,27 @@ TEST_F(MovieControlTest, PlaysAMovieAndReadsBackThePathAsWritten) {
     EXPECT_EQ(pageState().value(QStringLiteral("players")).toInt(), 1);
 }
 
+// A window that comes back sets its movies again, the same ones; a question asked at once (is the
+// movie in, does it take a click?) must be about the movie now set, not the one it replaces.
+TEST_F(MovieControlTest, AQuestionRightAfterAMovieIsSetIsAboutThatMovie) {
+    auto* control = addControl(QRect(20, 20, 160, 80));
+    showWindow();
+    const QString ok = collection().config() + QStringLiteral("Ok.swf");
+    const QString tile = collection().config() + QStringLiteral("1ano.swf");
+    ASSERT_TRUE(loadAndShow(control, ok));
+
+    control->setMovie(ok);
+    QVariantMap state = query(control);
+    EXPECT_FALSE(state.value(QStringLiteral("shown")).toBool()) << "the movie set again was reported shown";
+
+    ASSERT_TRUE(loadAndShow(control, tile));
+    control->setMovie(ok);
+    state = query(control);
+    EXPECT_TRUE(state.value(QStringLiteral("url")).toString().endsWith(QStringLiteral("/Ok.swf")))
+        << state.value(QStringLiteral("url")).toString().toStdString();
+    EXPECT_FALSE(state.value(QStringLiteral("shown")).toBool());
+}
+
 // Once the windows rest, the launcher makes a page for the next window with the player's engine
 // already in it. The next window takes it: its movie is drawn on the screen in that page, which
 // holds none of the warm-up's player, and the page is no longer waiting for a window.

@@ -26,6 +26,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <utility>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -37,13 +40,26 @@ QPointingDevice* touchScreen() {
     return device;
 }
 
-// A finger down and up at `at` in the window, as a touch screen reports a quick tap: both reach
-// the window before what the tap does (a command that opens a modal window) runs.
-void tapAt(QWidget* window, QPoint at) {
+// A finger down at `at` in the window, and up again. What the finger's press does runs before the
+// press returns, a modal window included; a screen's finger comes up meanwhile, so a test whose
+// press opens a window lifts the finger from inside that window's loop (liftFinger), where a real
+// release would arrive. Left down, the touch point would still be held by the first window when
+// the next tap comes, and Qt would send that tap's release nowhere.
+void fingerDown(QWidget* window, QPoint at) {
     QWindow* handle = window->windowHandle();
     QTest::touchEvent(handle, touchScreen()).press(0, at, handle).commit();
+}
+
+void fingerUp(QWidget* window, QPoint at) {
+    QWindow* handle = window->windowHandle();
     QTest::touchEvent(handle, touchScreen()).release(0, at, handle).commit();
     QCoreApplication::processEvents();
+}
+
+// A quick tap whose press opens no modal window.
+void tapAt(QWidget* window, QPoint at) {
+    fingerDown(window, at);
+    fingerUp(window, at);
 }
 
 // A tap on the middle of a movie, once it is on the screen.
@@ -62,10 +78,18 @@ TEST_F(TouchWalk, TapsChooseAndConfirmTilesPressButtonsOpenRowsAndReachTheActivi
     bool listClosed = false;
     bool disciplineClosed = false;
 
+    // The finger whose second tap on a row opened the player, until it comes up.
+    std::function<void()> liftFinger;
+    auto lift = [&] {
+        if (auto up = std::exchange(liftFinger, nullptr))
+            up();
+    };
+
     // The player: a tap on the activity is a press its movie sees.
     auto inPlayer = [&] {
         const auto close = qScopeGuard([] { FRMswf->close(); });
         rowOpened = true;
+        lift();
         TShockwaveFlash* movie = FRMswf->SWF;
         ASSERT_TRUE(movietest::movieOnScreen(movie));
         QSignalSpy commands(movie, &TShockwaveFlash::OnFSCommand);
@@ -79,7 +103,9 @@ TEST_F(TouchWalk, TapsChooseAndConfirmTilesPressButtonsOpenRowsAndReachTheActivi
             },
             loadTimeoutMs));
         tap(movie);
-        pressReachedTheMovie = commands.wait(10000) && commands.first().at(1).toString() == u"tocou"_s;
+        // The command may have come while the tap was being delivered, before any wait here.
+        pressReachedTheMovie = QTest::qWaitFor([&] { return !commands.isEmpty(); }, 10000) &&
+                               commands.first().at(1).toString() == u"tocou"_s;
     };
     // The list: a double tap on a row, then a tap on Voltar.
     auto inList = [&] {
@@ -91,7 +117,11 @@ TEST_F(TouchWalk, TapsChooseAndConfirmTilesPressButtonsOpenRowsAndReachTheActivi
         menutest::whenReady([] { return FRMswf && FRMswf->isVisible(); }, inPlayer, loadTimeoutMs);
         tapAt(FRMAtividades, at);
         QTest::qWait(120);
-        tapAt(FRMAtividades, at);
+        liftFinger = [at] {
+            fingerUp(FRMAtividades, at);
+        };
+        fingerDown(FRMAtividades, at);
+        lift();
         // Back here once the player has closed, or at once when the double tap opened nothing.
         if (!rowOpened)
             QTest::qWait(3000);
