@@ -26,6 +26,8 @@
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -162,30 +164,84 @@ TEST_F(RealEngineWalk, ScreenshotsOfBothMenus) {
     EXPECT_FALSE(yearMenu.isNull());
 }
 
+// OK buttons as collections have them: the sample's, one that plays at 2 frames a second (its
+// first frame is a long frame time away), and two whose first frame takes long to run, with much
+// code or a large picture. Each is a 48x23 button whose press sends "OK".
+QByteArray okButton(qreal frameRate, const swf::Actions& firstFrame, const QImage& picture) {
+    swf::Writer movie(48, 23, frameRate);
+    movie.setBackgroundColor(Qt::white);
+    if (!picture.isNull())
+        movie.placeObject(movie.defineImage(picture, {}, qreal(picture.width()) / 48), 1);
+    swf::ButtonAction press;
+    press.conditions = swf::OverUpToOverDown;
+    press.actions.fsCommand(u"OK"_s, QString());
+    movie.placeObject(swf::defineLabelButton(movie, u"OK"_s, QSizeF(48, 23), QColor(0x2e, 0xa0, 0x4a), {press}),
+                      2);
+    movie.doAction(swf::Actions(firstFrame).stop());
+    movie.showFrame();
+    return movie.finish();
+}
+
+QImage largePicture() {
+    QImage picture(2400, 1150, QImage::Format_ARGB32);
+    for (int y = 0; y < picture.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(picture.scanLine(y));
+        for (int x = 0; x < picture.width(); ++x)
+            line[x] = qRgb((x * 7 + y) & 0xff, (x ^ y) & 0xff, (x * y) & 0xff);
+    }
+    return picture;
+}
+
+struct OkMovie {
+    const char* name;
+    std::function<QByteArray()> bytes; // none: the sample collection's own
+};
+
 // A child clicks the OK button as soon as it is there. The moment the page says the OK movie is
 // shown, a click on it sends its command: with no year chosen, the menu asks for one. Each round is
 // a fresh year menu, as a child meets it; one lost click fails the test.
 TEST_F(RealEngineWalk, AClickOnOkTheMomentItIsShownConfirms) {
-    for (int round = 0; round < 3; ++round) {
-        SCOPED_TRACE(round);
-        delete FRMmain;
-        dialogs.dialogs.clear();
-        FRMmain = new TFRMmain;
-        TShockwaveFlash* ok = FRMmain->SWFok;
-        bool clicked = false;
-        QObject::connect(movietest::stageOf(FRMmain), &lancador::RuffleStage::movieShown, FRMmain,
-                         [&](TShockwaveFlash* control) {
-                             if (control != ok || clicked)
-                                 return;
-                             clicked = true;
-                             QTest::mouseClick(FRMmain->windowHandle(), Qt::LeftButton, Qt::NoModifier,
-                                               ok->mapTo(FRMmain, ok->rect().center()));
-                         });
-        ASSERT_TRUE(menutest::activate(FRMmain));
-        ASSERT_EVENTUALLY(clicked, loadTimeoutMs);
-        ASSERT_EVENTUALLY(!dialogs.dialogs.isEmpty(), 10000) << ": the click on OK was lost";
-        EXPECT_EQ(dialogs.dialogs.first().text, u"Selecione uma das opções.  "_s);
-        EXPECT_EQ(CurrentSerie, QString());
+    const OkMovie movies[] = {
+        {"the sample's OK", nullptr},
+        {"an OK at 2 frames a second",
+         [] {
+             return okButton(2, {}, {});
+         }},
+        {"an OK whose first frame runs much code",
+         [] {
+             return okButton(12, swf::Actions().countTo(u"i"_s, 400000), {});
+         }},
+        {"an OK whose first frame draws a large picture",
+         [] {
+             return okButton(12, {}, largePicture());
+         }},
+    };
+    for (const OkMovie& movie : movies) {
+        SCOPED_TRACE(movie.name);
+        if (movie.bytes) {
+            ASSERT_TRUE(swf::writeFile(m_dir.path() + u"/config/Ok.swf"_s, movie.bytes()));
+        }
+        for (int round = 0; round < 3; ++round) {
+            SCOPED_TRACE(round);
+            delete FRMmain;
+            dialogs.dialogs.clear();
+            FRMmain = new TFRMmain;
+            TShockwaveFlash* ok = FRMmain->SWFok;
+            bool clicked = false;
+            QObject::connect(movietest::stageOf(FRMmain), &lancador::RuffleStage::movieShown, FRMmain,
+                             [&](TShockwaveFlash* control) {
+                                 if (control != ok || clicked)
+                                     return;
+                                 clicked = true;
+                                 QTest::mouseClick(FRMmain->windowHandle(), Qt::LeftButton, Qt::NoModifier,
+                                                   ok->mapTo(FRMmain, ok->rect().center()));
+                             });
+            ASSERT_TRUE(menutest::activate(FRMmain));
+            ASSERT_EVENTUALLY(clicked, loadTimeoutMs);
+            ASSERT_EVENTUALLY(!dialogs.dialogs.isEmpty(), 10000) << ": the click on OK was lost";
+            EXPECT_EQ(dialogs.dialogs.first().text, u"Selecione uma das opções.  "_s);
+            EXPECT_EQ(CurrentSerie, QString());
+        }
     }
 }
 

@@ -374,6 +374,31 @@ Actions& Actions::jump(int offset) {
     return *this;
 }
 
+Actions& Actions::countTo(const QString& variable, int count) {
+    const auto pushNumber = [](QByteArray& bytes, qint32 number) {
+        putU8(bytes, ActionPush);
+        le::appendU16(bytes, 5);
+        putU8(bytes, 7); // a 32-bit integer
+        le::appendU32(bytes, quint32(number));
+    };
+    push(variable);
+    pushNumber(m_bytes, 0);
+    setVariable();
+    // variable = variable + 1; if (variable < count) back to the start of this.
+    Actions step;
+    step.push(variable).push(variable).getVariable();
+    putU8(step.m_bytes, ActionIncrement);
+    step.setVariable().push(variable).getVariable();
+    pushNumber(step.m_bytes, count);
+    putU8(step.m_bytes, ActionLess2);
+    putU8(step.m_bytes, ActionIf);
+    le::appendU16(step.m_bytes, 2);
+    // The offset counts from the end of the If, which its own two bytes close.
+    le::appendU16(step.m_bytes, quint16(qint16(-(step.m_bytes.size() + 2))));
+    m_bytes.append(step.m_bytes);
+    return *this;
+}
+
 Actions& Actions::append(const QByteArray& records) {
     m_bytes.append(records);
     return *this;

@@ -84,6 +84,9 @@ public:
     // Jumps `offset` bytes on from the end of the jump; -5 lands on the jump itself: a loop that
     // never ends.
     Actions& jump(int offset);
+    // Counts `variable` from 0 up to `count`, one step at a time: code that takes a while to run
+    // (about a second for a million steps).
+    Actions& countTo(const QString& variable, int count);
     // Action records written elsewhere (ActionBytes), without an end flag.
     Actions& append(const QByteArray& records);
 

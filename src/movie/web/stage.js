@@ -168,9 +168,9 @@ window.RufflePlayer.config = {
     // second after.
     const RESTING_FRAME_MS = 500;
     const AWAKE_AFTER_TOUCH_MS = 1000;
-    // A player draws its first frame in one of its animation frames after its movie is in (the
-    // page's report of a movie shown does not wait for it), and a paused player draws nothing:
-    // the players are paused only after some resting frames have come.
+    // A paused player draws nothing, and a player shown a moment ago may still have a picture
+    // to put on the screen (see afterFirstFrame): the players are paused only after some resting
+    // frames have come.
     const PAUSE_AFTER_RESTING_MS = 3 * RESTING_FRAME_MS;
     const nativeFrame = window.requestAnimationFrame.bind(window);
     const nativeCancelFrame = window.cancelAnimationFrame.bind(window);
@@ -479,25 +479,67 @@ window.RufflePlayer.config = {
         requestAnimationFrame(() => requestAnimationFrame(callback));
     }
 
-    // Calls back once the movie's first frame has run and is on the screen: from then on the
-    // movie takes clicks (its buttons exist only once that frame has run). The player runs a
-    // frame each time a frame's worth of time, by the movie's frame rate, has gone by on the
-    // page's animation clock, so the first one comes at most one frame time after the movie is
-    // in (83 ms at 12 frames a second); the drawing of that frame is on the screen one animation
-    // frame after the one it ran in. Two animation frames alone are not enough: on a fast screen
-    // they pass well before a slow movie's first frame.
-    function afterFirstFrame(metadata, callback) {
+    // The drawing of a player's canvas, seen where the engine does it: the player draws each of
+    // its pictures into a 2D canvas of its own (the "canvas" renderer of the config above), and
+    // the page counts the drawing calls made into it from the moment the movie is in until the
+    // movie is shown. Then the canvas is left as the browser made it, and drawing costs nothing
+    // more. Null where there is no such canvas to watch (another renderer).
+    const DRAWING_CALLS = ["fillRect", "clearRect", "fill", "stroke", "drawImage", "putImageData"];
+    function watchDrawing(element) {
+        const canvas = element.shadowRoot ? element.shadowRoot.querySelector("canvas") : null;
+        const context = canvas ? canvas.getContext("2d") : null;
+        if (!context) {
+            return null;
+        }
+        const drawing = {
+            draws: 0,
+            stop() {
+                for (const name of DRAWING_CALLS) {
+                    delete context[name];
+                }
+            },
+        };
+        for (const name of DRAWING_CALLS) {
+            const native = CanvasRenderingContext2D.prototype[name];
+            context[name] = function () {
+                drawing.draws++;
+                return native.apply(this, arguments);
+            };
+        }
+        return drawing;
+    }
+
+    // How long a movie in whose drawing is never seen (its player held still, out of sight) waits
+    // before it is counted shown on the frame time alone.
+    const UNSEEN_DRAWING_MS = 5000;
+
+    // Calls back once the movie's first frame has run and its picture is on the screen: from
+    // then on the movie takes clicks (its buttons exist only once that frame has run). The
+    // player runs its first frame in one of its animation frames and draws its picture in the
+    // same one; a frame that takes long to run (much code, a large picture) comes late, and so
+    // does its drawing. So the callback waits for both a drawing into the player's canvas since
+    // the movie came in and one frame time on the page's animation clock (the player runs a frame
+    // each time a frame's worth of time has gone by: at 2 frames a second, half a second); then
+    // the picture is on the screen two animation frames later. Where the drawing cannot be
+    // watched, the frame time alone stands for it.
+    function afterFirstFrame(element, metadata, callback) {
         const rate = metadata ? Number(metadata.frameRate) : 0;
         const frameTime = rate > 0 ? 1000 / rate : 0;
+        const drawing = watchDrawing(element);
         let start = null;
         const wait = (now) => {
             if (start === null) {
                 start = now;
             }
-            if (now - start < frameTime) {
-                requestAnimationFrame(wait);
-            } else {
+            const waited = now - start;
+            const drawn = !drawing || drawing.draws > 0 || waited >= frameTime + UNSEEN_DRAWING_MS;
+            if (waited >= frameTime && drawn) {
+                if (drawing) {
+                    drawing.stop();
+                }
                 afterTwoFrames(callback);
+            } else {
+                requestAnimationFrame(wait);
             }
         };
         requestAnimationFrame(wait);
@@ -554,7 +596,7 @@ window.RufflePlayer.config = {
             });
             element.addEventListener("loadeddata", () => {
                 performance.mark("lancador: data " + id);
-                afterFirstFrame(element.ruffle().metadata, () => {
+                afterFirstFrame(element, element.ruffle().metadata, () => {
                     const owner = current(id, element);
                     if (owner && !owner.failed) {
                         performance.mark("lancador: shown " + id);
