@@ -3,6 +3,7 @@
 #include "movie/movieengine.h"
 #include "movie/rufflestage.h"
 #include "movie/shockwaveflash.h"
+#include "movie/stagecontext.h"
 #include "support/moviewait.h"
 #include "support/printers.h"
 #include "support/screen.h"
@@ -19,6 +20,9 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWebEngineProfile>
+#include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
 #include <QWebEngineView>
 
 #include <gtest/gtest.h>
@@ -29,6 +33,7 @@
 
 using lancador::MovieEngine;
 using lancador::RuffleStage;
+using lancador::StageContext;
 
 namespace {
 
@@ -618,6 +623,75 @@ TEST(MovieControlMemory, EightPlayersStartWithoutASeriesOfCollections) {
     ASSERT_GT(full + young, 0) << "no collection traced";
     EXPECT_LE(full, 12) << output.toStdString();
 #endif
+}
+
+// The page makes room in the engine's memory through the allocator the engine exports. An engine
+// built without one in its exports gets no room, and its movies play all the same. The child, a
+// fresh process whose pages are all made after this, shows the page's watcher of the engine's
+// instantiation exports without the allocator (the first read of an instance's exports is the
+// watcher's; the loader reads them whole afterwards), then plays a button and clicks it.
+TEST(MovieControlMemory, AMoviePlaysWhereTheEngineExportsNoAllocator) {
+    if (qEnvironmentVariableIsSet("LANCADOR_TEST_NO_ALLOCATOR")) {
+        MovieEngine::setKind(MovieEngine::Kind::Ruffle);
+        MovieEngine::setCollectionRoot(collection().root());
+        QWebEngineScript hide;
+        hide.setName(QStringLiteral("no-allocator"));
+        hide.setInjectionPoint(QWebEngineScript::DocumentCreation);
+        hide.setWorldId(QWebEngineScript::MainWorld);
+        hide.setSourceCode(QStringLiteral(R"((() => {
+            const exports = Object.getOwnPropertyDescriptor(WebAssembly.Instance.prototype, "exports");
+            const read = new WeakSet();
+            window.allocatorHidden = 0;
+            Object.defineProperty(WebAssembly.Instance.prototype, "exports", {
+                configurable: true,
+                get() {
+                    const all = exports.get.call(this);
+                    if (read.has(this) || typeof all.__wbindgen_malloc !== "function") {
+                        return all;
+                    }
+                    read.add(this);
+                    window.allocatorHidden++;
+                    const { __wbindgen_malloc, __wbindgen_free, ...others } = all;
+                    return others;
+                },
+            });
+        })())"));
+        StageContext::instance()->profile()->scripts()->insert(hide);
+
+        QWidget window;
+        window.resize(400, 200);
+        auto* ok = new TShockwaveFlash(&window);
+        ok->setGeometry(20, 20, 160, 80);
+        window.show();
+        QSignalSpy commands(ok, &TShockwaveFlash::OnFSCommand);
+        ok->setMovie(collection().config() + QStringLiteral("Botao.swf"));
+        ASSERT_TRUE(movietest::movieOnScreen(ok));
+        RuffleStage* stage = window.findChild<RuffleStage*>();
+        ASSERT_NE(stage, nullptr);
+        QVariant hidden;
+        stage->page()->runJavaScript(QStringLiteral("window.allocatorHidden"),
+                                     [&](const QVariant& value) { hidden = value; });
+        ASSERT_TRUE(QTest::qWaitFor([&] { return hidden.isValid(); }, LoadTimeout));
+        EXPECT_EQ(hidden.toInt(), 1) << "the engine's instantiation was not seen without its allocator";
+        QWidget* target = stage->view()->focusProxy();
+        ASSERT_NE(target, nullptr);
+        QTest::mouseClick(target, Qt::LeftButton, Qt::NoModifier, QPoint(100, 60));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !commands.isEmpty(); }, 10000)) << "the button took no click";
+        return;
+    }
+    collection();
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("LANCADOR_TEST_NO_ALLOCATOR"), QStringLiteral("1"));
+    environment.insert(QStringLiteral("LANCADOR_TEST_COLLECTION"), collection().root());
+    QProcess child;
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_filter=MovieControlMemory.AMoviePlaysWhereTheEngineExportsNoAllocator")});
+    ASSERT_TRUE(child.waitForFinished(120000));
+    const QString output = QString::fromUtf8(child.readAllStandardOutput());
+    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+    EXPECT_TRUE(output.contains(QStringLiteral("[  PASSED  ] 1 test"))) << output.toStdString();
 }
 
 // Plays movies in a child process whose home and data folders are an empty scratch folder, then
