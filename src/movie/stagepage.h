@@ -3,7 +3,6 @@
 #include "movie/stagechannel.h"
 
 #include <QHash>
-#include <cstdio>
 #include <QPointer>
 #include <QUrl>
 #include <QVariantMap>
@@ -91,9 +90,7 @@ public:
 
 protected:
     bool acceptNavigationRequest(const QUrl& url, NavigationType, bool isMainFrame) override;
-    void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QString& m, int, const QString&) override {
-        if (qgetenv("LANCADOR_DEBUG") == "1") fprintf(stderr, "PAGE: %s\n", qPrintable(m));
-    }
+    void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QString&, int, const QString&) override {}
 
 private:
     QUrl m_home;

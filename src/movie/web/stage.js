@@ -264,7 +264,6 @@ window.RufflePlayer.config = {
             clearTimeout(frame.timer);
         }
     };
-    for (const n of ["touchstart","touchend","touchcancel","mousedown","mouseup","click","pointercancel","pointerdown","pointerup"]) window.addEventListener(n, (e) => console.log("DBG " + performance.now().toFixed(0) + " " + n + " " + e.pointerType + " " + e.isPrimary + " " + e.pointerId + " " + e.clientX + "," + e.clientY + " " + (e.target && e.target.tagName) + " resting=" + resting()), true);
     for (const name of ["pointermove", "pointerdown", "pointerup", "wheel", "keydown", "keyup", "focusin"]) {
         window.addEventListener(name, wake, true);
     }
@@ -600,7 +599,7 @@ window.RufflePlayer.config = {
                     const owner = current(id, element);
                     if (owner && !owner.failed) {
                         performance.mark("lancador: shown " + id);
-                        owner.shown = true; console.log("DBG " + performance.now().toFixed(0) + " shown " + owner.url);
+                        owner.shown = true;
                         report("shown", id, owner.url);
                         restSoon();
                     }
@@ -609,7 +608,7 @@ window.RufflePlayer.config = {
 
             player.element = element;
             player.api = element.ruffle();
-            player.api.addFSCommandHandler((command, args) => { console.log("DBG " + performance.now().toFixed(0) + " command " + command);
+            player.api.addFSCommandHandler((command, args) => {
                 if (current(id, element)) {
                     report("command", id, String(command), String(args ?? ""));
                 }
