@@ -260,6 +260,9 @@ TEST_F(AuthoredMovieTest, MoviesLoadTheirPartsFromTheirOwnFolder) {
         const auto isParent = [&](const QList<QVariant>& args) {
             return args.at(1).toString() == QStringLiteral("pai") && args.at(2).toString() == c.part;
         };
+        const auto isParentLooping = [&](const QList<QVariant>& args) {
+            return args.at(1).toString() == QStringLiteral("volta") && args.at(2).toString() == c.part;
+        };
         const auto childAfterParent = [&] {
             const auto first = std::find_if(commands.begin(), commands.end(), isParent);
             return std::find_if(first, commands.end(), [](const QList<QVariant>& args) {
@@ -267,8 +270,10 @@ TEST_F(AuthoredMovieTest, MoviesLoadTheirPartsFromTheirOwnFolder) {
             });
         };
         if (c.arrives.isEmpty()) {
-            // The parent plays on: its command comes once a second, again and again.
-            ASSERT_EVENTUALLY(std::count_if(commands.begin(), commands.end(), isParent) >= 3, Timeout);
+            // The parent plays on: its last frame's command comes once a second, again and again.
+            ASSERT_EVENTUALLY(std::count_if(commands.begin(), commands.end(), isParent) == 1 &&
+                                  std::count_if(commands.begin(), commands.end(), isParentLooping) >= 2,
+                              Timeout);
             EXPECT_EQ(childAfterParent(), commands.end());
             EXPECT_FALSE(control->Movie().isEmpty());
         } else {

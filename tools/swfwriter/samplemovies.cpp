@@ -408,7 +408,7 @@ QByteArray loaderMovie(const QString& part, int width, int height) {
         else
             movie.moveObject(1, at);
         if (frame == frames - 1)
-            movie.doAction(Actions().fsCommand(QStringLiteral("pai"), part).gotoFrame(1).play());
+            movie.doAction(Actions().fsCommand(QStringLiteral("volta"), part).gotoFrame(1).play());
         movie.showFrame();
     }
     return movie.finish();

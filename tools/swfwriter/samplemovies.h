@@ -68,9 +68,11 @@ QByteArray narratedMovie(int width, int height, const QColor& colour, const QStr
 QByteArray partMovie(const QString& title, const QColor& colour, const QString& nextPart, int level, int width,
                      int height);
 
-// Loads `part` into level 1 on its first frame and goes on playing: then, and every second after,
-// it sends the FSCommand "pai" with the part's path as its arguments, whether the part came or not, so that
-// its commands cannot be taken for those of the movie it replaced.
+// Loads `part` into level 1 on its first frame and goes on playing. With the load it sends the
+// FSCommand "pai" with the part's path as its arguments; from its last frame, every second after,
+// whether the part came or not, it sends "volta" with the same arguments and plays its loop again
+// from its second frame. Only a movie that keeps playing sends "volta", and the part's path in both
+// keeps them from being taken for the commands of the movie it replaced.
 QByteArray loaderMovie(const QString& part, int width, int height);
 
 // A question answered by typing: an input field (the computer's font `fontName`) holding the
