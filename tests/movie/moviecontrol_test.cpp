@@ -241,13 +241,14 @@ TEST_F(MovieControlTest, TheNextWindowTakesThePageMadeAhead) {
     EXPECT_FALSE(RuffleStage::hasSparePage());
     ASSERT_TRUE(movietest::movieOnScreen(tile));
     const QRect onScreen(tile->mapToGlobal(QPoint(0, 0)), tile->size());
-    // The page draws into its new window a moment after it reports the frame. Each look at the
-    // screen holds up the event loop that brings the drawing, so the looks leave it time between.
+    // The page draws into its new window a moment after it reports the frame.
     int tileColour = 0;
-    for (int look = 0; look < 10 && tileColour <= onScreen.width() * onScreen.height() / 4; ++look) {
-        QTest::qWait(1000);
-        tileColour = screentest::pixelsNear(screentest::grabScreen(), onScreen, QColor(0x33, 0x99, 0xff));
-    }
+    (void)QTest::qWaitFor(
+        [&] {
+            tileColour = screentest::pixelsNear(screentest::grabScreen(), onScreen, QColor(0x33, 0x99, 0xff));
+            return tileColour > onScreen.width() * onScreen.height() / 4;
+        },
+        10000);
     EXPECT_GT(tileColour, onScreen.width() * onScreen.height() / 4) << "pixels of the tile's colour";
 
     QVariant players;
@@ -556,10 +557,12 @@ TEST_F(MovieControlTest, MoviesOfAPageMadeAheadComeBackWhenTheRendererDies) {
         EXPECT_TRUE(movietest::movieOnScreen(first, 15000));
         const QRect onScreen(tile->mapToGlobal(QPoint(0, 0)), tile->size());
         int tileColour = 0;
-        for (int look = 0; look < 10 && tileColour <= onScreen.width() * onScreen.height() / 4; ++look) {
-            QTest::qWait(500);
-            tileColour = screentest::pixelsNear(screentest::grabScreen(), onScreen, QColor(0x33, 0x99, 0xff));
-        }
+        (void)QTest::qWaitFor(
+            [&] {
+                tileColour = screentest::pixelsNear(screentest::grabScreen(), onScreen, QColor(0x33, 0x99, 0xff));
+                return tileColour > onScreen.width() * onScreen.height() / 4;
+            },
+            5000);
         EXPECT_GT(tileColour, onScreen.width() * onScreen.height() / 4) << "pixels of the tile's colour";
     }
 }

@@ -48,8 +48,7 @@ QRect onScreen(const QWidget* widget) {
 // The size of the window's inner area as the X server has it.
 QSize windowSizeOnScreen(QWidget* window) {
     QProcess xdotool;
-    xdotool.start(u"xdotool"_s, {u"getwindowgeometry"_s, QString::number(window->winId())});
-    xdotool.waitForFinished(10000);
+    screentest::runToEnd(xdotool, u"xdotool"_s, {u"getwindowgeometry"_s, QString::number(window->winId())}, 10000);
     const QString said = QString::fromUtf8(xdotool.readAllStandardOutput());
     const QRegularExpressionMatch size = QRegularExpression(u"Geometry: (\\d+)x(\\d+)"_s).match(said);
     return size.hasMatch() ? QSize(size.captured(1).toInt(), size.captured(2).toInt()) : QSize();
