@@ -4,6 +4,7 @@
 #include "movie/movietraits.h"
 #include "movie/playeroptions.h"
 #include "movie/shockwaveflash.h"
+#include "movie/stagebridge.h"
 #include "movie/stagecontext.h"
 #include "movie/stagepage.h"
 

@@ -2,7 +2,9 @@
 
 #include "movie/movieengine.h"
 #include "movie/moviefileserver.h"
+#include "movie/ownserveronly.h"
 #include "movie/rufflestage.h"
+#include "movie/stagebridge.h"
 #include "movie/stagekeys.h"
 #include "movie/stagepage.h"
 #include "movie/systemmemory.h"
