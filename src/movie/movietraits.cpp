@@ -1,14 +1,12 @@
 #include "movie/movietraits.h"
 
+#include "core/playedfile.h"
 #include "format/body.h"
 #include "format/codes.h"
 #include "format/header.h"
 #include "format/littleendian.h"
 #include "format/projector.h"
 #include "format/tags.h"
-
-#include <QFile>
-#include <QFileInfo>
 
 #include <algorithm>
 
@@ -218,19 +216,15 @@ MovieTraits movieTraits(const QByteArray& movie) {
 
 MovieTraits movieTraitsOfFile(const QString& localPath) {
     // The movie is the whole file, or lies at the end of a projector, whose program is not read.
-    const MovieLocation location = locateMovieInFile(localPath);
-    QFile file(localPath);
-    if (!location.found()) {
-        // A file that holds no movie keeps every service; one that cannot be opened needs none.
-        const bool opens = QFileInfo(localPath).isFile() && file.open(QIODevice::ReadOnly);
-        return opens ? Unreadable : MovieTraits{};
-    }
-    if (location.length > MaxReadMovie)
-        return Unreadable;
-    if (!file.open(QIODevice::ReadOnly) || !file.seek(location.offset))
+    MovieLocation location;
+    const std::unique_ptr<QIODevice> file = openAsPlayed(localPath, &location);
+    // A file that cannot be opened needs no service; one that holds no movie keeps every one.
+    if (!file)
         return {};
+    if (!location.found() || location.length > MaxReadMovie)
+        return Unreadable;
     // Exactly the movie's bytes: a file that grew since it was looked at is not read further.
-    return movieTraits(file.read(location.length));
+    return movieTraits(file->read(location.length));
 }
 
 } // namespace lancador
