@@ -6,8 +6,8 @@
 
 namespace lancador {
 
-StageBridge::StageBridge(QObject* parent)
-    : StageChannel(parent) {}
+StageBridge::StageBridge(QObject* parent, qint64 engineRoom)
+    : StageChannel(parent, engineRoom) {}
 
 StageBridge::~StageBridge() = default;
 

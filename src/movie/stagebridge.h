@@ -19,7 +19,7 @@ class StageBridge final : public StageChannel {
     Q_OBJECT
 
 public:
-    explicit StageBridge(QObject* parent);
+    StageBridge(QObject* parent, qint64 engineRoom);
     ~StageBridge() override;
 
     // The stage that takes the page's reports from now on.

@@ -76,6 +76,10 @@ QUrl StageContext::home() const {
     return m_server->pageUrl(QStringLiteral("stage.html"));
 }
 
+StagePage* StageContext::makePage(QObject* parent) const {
+    return new StagePage(m_profile, home(), engineRoomBytes(), parent);
+}
+
 StagePage* StageContext::takeSparePage() {
     if (!m_spare)
         return nullptr;
@@ -147,7 +151,7 @@ void StageContext::makeSpare() {
             m_spareTimer.start();
             return;
         }
-    m_spare = new StagePage(m_profile, home(), this);
+    m_spare = makePage(this);
     m_spare->bridge()->setWarmFor(m_nextWindowMovies);
     // A spare that cannot come up, or whose renderer goes, is dropped (once: a renderer that
     // dies also ends the page's load); the next quiet moment makes another.

@@ -11,10 +11,10 @@
 
 namespace lancador {
 
-StagePage::StagePage(QWebEngineProfile* profile, QUrl home, QObject* parent)
+StagePage::StagePage(QWebEngineProfile* profile, QUrl home, qint64 engineRoom, QObject* parent)
     : QWebEnginePage(profile, parent)
     , m_home(std::move(home))
-    , m_bridge(new StageBridge(this)) {
+    , m_bridge(new StageBridge(this, engineRoom)) {
     setBackgroundColor(Qt::transparent);
     settings()->setAttribute(QWebEngineSettings::PlaybackRequiresUserGesture, false);
     auto* channel = new QWebChannel(this);

@@ -19,7 +19,8 @@ class StagePage final : public QWebEnginePage {
     Q_OBJECT
 
 public:
-    StagePage(QWebEngineProfile* profile, QUrl home, QObject* parent);
+    // The page makes at most `engineRoom` bytes of room at once in the player's engine's memory.
+    StagePage(QWebEngineProfile* profile, QUrl home, qint64 engineRoom, QObject* parent);
 
     StageBridge* bridge() const { return m_bridge; }
     void loadHome();

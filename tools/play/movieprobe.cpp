@@ -7,6 +7,7 @@
 #include "movie/ownserveronly.h"
 #include "movie/playeroptions.h"
 #include "movie/stagechannel.h"
+#include "movie/systemmemory.h"
 
 #include <QFile>
 #include <QJsonObject>
@@ -92,7 +93,7 @@ public:
     ProbePage(QWebEngineProfile* profile, const MovieFileServer& server, QObject* parent)
         : QWebEnginePage(profile, parent)
         , m_home(server.pageUrl(QStringLiteral("stage.html")))
-        , m_bridge(new ProbeBridge(this)) {
+        , m_bridge(new ProbeBridge(this, engineRoomBytes())) {
         settings()->setAttribute(QWebEngineSettings::PlaybackRequiresUserGesture, false);
         // It reaches the launcher's server and nothing else, as the launcher's pages do.
         setUrlRequestInterceptor(new OwnServerOnly(&server, this));

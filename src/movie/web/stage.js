@@ -389,10 +389,13 @@ window.RufflePlayer.config = {
     //   shape than { instance, module } is left alone, and gets no room;
     // - a failed allocation traps (a RuntimeError here) and may leave the allocator's state
     //   undefined: after one the page never calls it again. The room made at once is kept well
-    //   below what the system has to give (roomLimit, from the launcher) so that it does not fail.
+    //   below what the system has to give (roomLimit) so that it does not fail.
+    // The program says how much that is on the channel object ("room"), which the page reads as
+    // the channel opens, before it takes any order: until then no room is made, and from then
+    // none larger, for a page made ahead as for a window's.
     const ROOM_BYTES = 32 * 1024 * 1024;
     const SMALLEST_ROOM = 1024 * 1024;
-    let roomLimit = ROOM_BYTES; // the most room made at once (the load options' "room")
+    let roomLimit = 0; // the most room made at once: the program's, once the channel is open
     let engine = null; // the engine's exports, once its start function has run
 
     function makeRoom(players = 1) {
@@ -561,12 +564,8 @@ window.RufflePlayer.config = {
             player.still = options.still === true;
             player.silent = options.silent === true;
             player.shown = false;
-            if (Number(options.room) >= 0) {
-                roomLimit = Number(options.room);
-            }
             delete options.still;
             delete options.silent;
-            delete options.room;
             hearIfNeeded();
             wake();
 
@@ -726,6 +725,7 @@ window.RufflePlayer.config = {
         new QWebChannel(qt.webChannelTransport, (channel) => {
             performance.mark("lancador: channel");
             bridge = channel.objects.stage;
+            roomLimit = Math.max(0, Number(bridge.room) || 0);
             for (const order of ["place", "load", "unload", "remove", "focus", "type", "query", "warm"]) {
                 bridge[order].connect(window.lancadorStage[order]);
             }
