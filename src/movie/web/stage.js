@@ -463,8 +463,17 @@ window.RufflePlayer.config = {
     }
 
     // A movie of one empty frame, one pixel square: what a page made ahead plays out of sight to
-    // load the player's engine before its window needs it.
-    const EMPTY_MOVIE = [70, 87, 83, 10, 20, 0, 0, 0, 48, 10, 0, 160, 0, 12, 1, 0, 64, 0, 0, 0];
+    // load the player's engine before its window needs it. The bytes are those the format library
+    // writes for it (plainMovie in src/format/body.h, of version 10, a stage of 20 by 20 twips,
+    // 12 frames a second, one frame, a ShowFrame and the End tag); its tests check they still are.
+    const EMPTY_MOVIE = [
+        70, 87, 83, 10, 20, 0, 0, 0, // the header: "FWS", version 10, 20 bytes in all
+        48, 10, 0, 160, // the stage: fields of 6 bits, x from 0 to 20, y from 0 to 20
+        0, 12, // 12 frames a second, 8.8 fixed point
+        1, 0, // one frame
+        64, 0, // ShowFrame (code 1, no bytes)
+        0, 0, // End
+    ];
 
     // The hidden players of a page made ahead while it makes room for its window's (see warm()).
     let warming = null;
