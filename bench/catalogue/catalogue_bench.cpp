@@ -11,6 +11,10 @@
 #include "catalogue/catalogue.h"
 #include "catalogue/dataset.h"
 #include "check/report.h"
+#include "format/body.h"
+#include "format/bodyopening.h"
+#include "format/codes.h"
+#include "format/tags.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -187,8 +191,12 @@ QString collectionWithFiles(int rows) {
         const QString path = root + dataSet.text(row, caminho).replace(u'\\', u'/');
         QDir().mkpath(QFileInfo(path).path());
         QFile file(path);
-        // The smallest movie the player reads: header, empty frame rectangle, rate, count, End tag.
-        static const QByteArray movie("FWS\x0a\x0f\x00\x00\x00\x00\x00\x0c\x01\x00\x00\x00", 15);
+        // The smallest movie the player reads: an empty stage, one frame, the End tag.
+        static const QByteArray movie = [] {
+            QByteArray end;
+            swf::appendTagHeader(end, swf::TagEnd, 0);
+            return swf::plainMovie(10, {{}, 12, 1}, end);
+        }();
         if (!file.open(QIODevice::WriteOnly) || file.write(movie) != movie.size())
             qFatal("cannot write an activity file");
     }

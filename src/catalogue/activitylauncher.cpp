@@ -67,7 +67,7 @@ ProgramStart programStartFor(const QString& baseDir, const QString& caminho, con
 
     ProgramStart start;
     start.workingDirectory = QDir(baseDir).exists() ? baseDir : file.absolutePath();
-    if (const swf::MovieLocation movie = swf::locateMovieInFile(found.localPath); movie.found()) {
+    if (const swf::MovieLocation movie = swf::movieLocationOfFile(found.localPath); movie.found()) {
         start.kind = movie.isProjector() ? ProgramKind::FlashProjector : ProgramKind::FlashMovie;
         if (movie.length > maxMovieFileBytes)
             return refused(start.kind,

@@ -18,10 +18,12 @@ namespace lancador {
 
 double applyWindowScale(std::optional<double> chosen, QSize mainWindow) {
     const QScreen* screen = QGuiApplication::primaryScreen();
-    const double scale = chosen   ? *chosen
-                         : screen ? fitScale(mainWindow, screen->availableGeometry().size())
-                                  : 1.0;
-    if (scale == 1.0 || !screen)
+    // Without a screen there is nothing to scale: the windows stay at scale 1, and so does the
+    // scale returned.
+    if (!screen)
+        return 1.0;
+    const double scale = chosen ? *chosen : fitScale(mainWindow, screen->availableGeometry().size());
+    if (scale == 1.0)
         return scale;
     bool given = false;
     const double desktopFactor = qEnvironmentVariable("QT_SCALE_FACTOR").toDouble(&given);

@@ -11,7 +11,8 @@ namespace lancador {
 // `mainWindow` pixels to the screen it opens on (see fitScale). What the desktop already scales
 // (its own setting, QT_SCALE_FACTOR, the screen's pixel ratio) stays and is not applied twice:
 // the launcher's scale goes on top of it. The movies are vectors and the web engine draws them
-// at the screen's full resolution. Returns the scale set.
+// at the screen's full resolution. Returns the scale set: 1 where there is no screen, or where
+// the scale did not take.
 double applyWindowScale(std::optional<double> chosen, QSize mainWindow);
 
 } // namespace lancador

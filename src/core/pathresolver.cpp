@@ -111,7 +111,7 @@ PathResolver::Result PathResolver::resolve(const QString& path) const {
 }
 
 bool looksLikeFlashMovie(const QString& localPath) {
-    const swf::MovieLocation movie = swf::locateMovieInFile(localPath);
+    const swf::MovieLocation movie = swf::movieLocationOfFile(localPath);
     return movie.found() && movie.length <= maxMovieFileBytes;
 }
 

@@ -1,5 +1,6 @@
 #include "format/body.h"
 
+#include "format/bodyopening.h"
 #include "format/header.h"
 #include "format/moviestream.h"
 
@@ -34,6 +35,15 @@ QByteArray readBody(QByteArrayView movie, qint64 maxBody, QString* error) {
         return fail(QStringLiteral("o conteúdo comprimido para antes do tamanho declarado"));
     }
     return body;
+}
+
+QByteArray plainMovie(int version, const BodyOpening& opening, QByteArrayView tags) {
+    QByteArray body;
+    appendBodyOpening(body, opening);
+    body.append(tags.data(), tags.size());
+    QByteArray movie;
+    appendHeader(movie, {Compression::None, version, quint32(HeaderSize + body.size())});
+    return movie + body;
 }
 
 } // namespace lancador::swf

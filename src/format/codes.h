@@ -47,6 +47,38 @@ enum TagCode : int {
 // FileAttributes' flag for a movie whose code is ActionScript 3.
 inline constexpr std::uint8_t FileAttributesActionScript3 = 0x08;
 
+// The flags a PlaceObject2 tag opens with (and a PlaceObject3 tag's first flag byte): which of its
+// fields follow the depth, in this order.
+enum PlaceFlag : std::uint8_t {
+    PlaceMove = 0x01, // it changes what is at the depth instead of placing something new there
+    PlaceHasCharacter = 0x02,
+    PlaceHasMatrix = 0x04,
+    PlaceHasColourTransform = 0x08,
+    PlaceHasRatio = 0x10,
+    PlaceHasName = 0x20,
+    PlaceHasClipDepth = 0x40,
+    PlaceHasClipActions = 0x80, // actions on the placed clip's events
+};
+
+// A PlaceObject3 tag's second flag byte.
+enum Place3Flag : std::uint8_t {
+    Place3HasFilters = 0x01,
+    Place3HasBlendMode = 0x02,
+    Place3HasBitmapCache = 0x04,
+    Place3HasClassName = 0x08,
+    Place3HasImage = 0x10,
+    Place3HasVisible = 0x20,
+    Place3HasBackgroundColour = 0x40,
+};
+
+// The clip event of a key press, which carries the key's code before its actions (movies of
+// version 6 on, whose event flags are 32 bits).
+inline constexpr std::uint32_t ClipEventKeyPress = 0x00020000;
+
+// GetURL2's flags: the target is a clip, not a window; the URL gives variables, not a movie.
+inline constexpr std::uint8_t GetUrl2LoadsTarget = 0x40;
+inline constexpr std::uint8_t GetUrl2LoadsVariables = 0x80;
+
 // Action codes. Codes from 0x80 up carry a 16-bit length and a payload.
 enum ActionCode : std::uint8_t {
     ActionEnd = 0x00,

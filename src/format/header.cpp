@@ -34,8 +34,11 @@ std::optional<Header> readHeader(QByteArrayView bytes) {
     return header;
 }
 
-int rectSize(quint8 first) {
-    return (5 + 4 * (first >> 3) + 7) / 8;
+void appendHeader(QByteArray& out, const Header& header) {
+    out.append(header.signature());
+    out.append("WS", 2);
+    out.append(char(header.version));
+    le::appendU32(out, header.declaredLength);
 }
 
 } // namespace lancador::swf

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QByteArrayView>
 
 #include <optional>
@@ -31,8 +32,7 @@ bool hasMovieSignature(QByteArrayView bytes);
 // signature. The values are as written: the caller judges them.
 std::optional<Header> readHeader(QByteArrayView bytes);
 
-// The bytes of a stage rectangle (or any RECT) whose first byte is `first`: five bits give the
-// width of each of its four fields.
-int rectSize(quint8 first);
+// Appends the header's eight bytes.
+void appendHeader(QByteArray& out, const Header& header);
 
 } // namespace lancador::swf

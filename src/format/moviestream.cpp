@@ -149,13 +149,13 @@ public:
             }
             const lzma_ret result = lzma_code(&m_stream, m_inputEnded ? LZMA_FINISH : LZMA_RUN);
             const qint64 produced = room - qint64(m_stream.avail_out);
-            if (result == LZMA_STREAM_END) {
-                m_finished = true;
-                if (produced > 0)
-                    return produced;
-                status = Status::End;
-                return -1;
-            }
+            // The decoder stops at the size it was given, the body's, and then finds the data
+            // going on: data longer than the header declares. The player reads the declared length
+            // and no further, so the body is whole.
+            if (result == LZMA_DATA_ERROR && m_stream.total_out == m_bodyLength)
+                return finish(produced, status);
+            if (result == LZMA_STREAM_END)
+                return finish(produced, status);
             if (result != LZMA_OK) {
                 if (result == LZMA_BUF_ERROR && m_inputEnded) {
                     status = Status::CutShort;
@@ -175,6 +175,15 @@ public:
     }
 
 private:
+    // The last bytes of the body: what this call produced, or the end when it produced none.
+    qint64 finish(qint64 produced, Status& status) {
+        m_finished = true;
+        if (produced > 0)
+            return produced;
+        status = Status::End;
+        return -1;
+    }
+
     bool start(Status& status, QString& detail) {
         m_started = true;
         char head[9];

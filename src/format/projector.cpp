@@ -55,7 +55,7 @@ MovieLocation locateMovie(QIODevice& file) {
     return {MovieLocation::Kind::Projector, offset, length};
 }
 
-MovieLocation locateMovieInFile(const QString& localPath) {
+MovieLocation movieLocationOfFile(const QString& localPath) {
     // Only a regular file: opening a FIFO would wait for a writer.
     QFile file(localPath);
     if (!QFileInfo(localPath).isFile() || !file.open(QIODevice::ReadOnly))

@@ -35,7 +35,10 @@ struct MovieLocation {
 // movie's is no more than the bytes it has; any movie's is at least the shortest movie). The
 // device must be open and random-access.
 MovieLocation locateMovie(QIODevice& file);
-MovieLocation locateMovieInFile(const QString& localPath);
+// Where the movie of the file at localPath lies: the whole file for a movie file, the part before
+// the footer for a projector, none for any other file and for what is not a regular file (a FIFO
+// is never opened: it would wait for a writer).
+MovieLocation movieLocationOfFile(const QString& localPath);
 
 // The footer that makes a program with `movieLength` bytes of movie appended a projector.
 QByteArray projectorFooter(quint32 movieLength);

@@ -1,7 +1,8 @@
 #include "movie/devicefonts.h"
 
+#include "format/body.h"
+#include "format/bodyopening.h"
 #include "format/codes.h"
-#include "format/header.h"
 #include "format/littleendian.h"
 #include "format/tags.h"
 
@@ -98,15 +99,8 @@ QByteArray deviceFontMovie(const QList<DeviceFont>& fonts) {
         return {};
     swf::appendTagHeader(tags, swf::TagShowFrame, 0);
     swf::appendTagHeader(tags, swf::TagEnd, 0);
-    QByteArray movie("FWS");
-    movie.append(char(10)); // fonts with their files came with version 10
-    // The header and the shortest stage (an empty rectangle, the rate, one frame), then the tags.
-    le::appendU32(movie, swf::MinimumMovieLength + quint32(tags.size()));
-    movie.append(char(0));         // an empty stage rectangle
-    le::appendU16(movie, 12 << 8); // 12 frames a second, 8.8 fixed point
-    le::appendU16(movie, 1);       // one frame
-    movie.append(tags);
-    return movie;
+    // Fonts with their files came with version 10; an empty stage, one frame.
+    return swf::plainMovie(10, {{}, 12, 1}, tags);
 }
 
 } // namespace lancador

@@ -1,8 +1,7 @@
 #include "movie/moviefileserver.h"
 
 #include "core/pathresolver.h"
-#include "format/filewindow.h"
-#include "format/projector.h"
+#include "core/playedfile.h"
 #include "movie/devicefonts.h"
 
 #include <QFile>
@@ -99,24 +98,18 @@ struct Reply {
     bool collectionFile = false;
 };
 
-// The file as the reply serves it: a projector's movie, which lies at the end of the program file,
-// is served alone, as a movie file would be, and nothing of the program part is read. Null when
-// the file cannot be opened.
+// The file as the reply serves it: a collection file as the player gets it (a projector's movie
+// alone, see openAsPlayed), a runtime file whole. Null when the file cannot be opened.
 std::unique_ptr<QIODevice> openServedFile(const Reply& reply, bool* projector) {
     *projector = false;
-    auto file = std::make_unique<QFile>(reply.localFile);
-    if (!file->open(QIODevice::ReadOnly))
-        return nullptr;
-    if (!reply.collectionFile)
-        return file;
-    const swf::MovieLocation movie = swf::locateMovie(*file);
-    if (!movie.isProjector())
-        return file->seek(0) ? std::move(file) : nullptr;
-    auto window = std::make_unique<FileWindow>(reply.localFile, movie.offset, movie.length);
-    if (!window->open(QIODevice::ReadOnly))
-        return nullptr;
-    *projector = true;
-    return window;
+    if (!reply.collectionFile) {
+        auto file = std::make_unique<QFile>(reply.localFile);
+        return file->open(QIODevice::ReadOnly) ? std::move(file) : nullptr;
+    }
+    swf::MovieLocation movie;
+    std::unique_ptr<QIODevice> file = openAsPlayed(reply.localFile, &movie);
+    *projector = file && movie.isProjector();
+    return file;
 }
 
 } // namespace

@@ -1,16 +1,16 @@
 #include "movie/movietraits.h"
 
+#include "core/playedfile.h"
+#include "format/actions.h"
 #include "format/body.h"
+#include "format/bodyopening.h"
+#include "format/buttonconditions.h"
 #include "format/codes.h"
-#include "format/header.h"
-#include "format/littleendian.h"
 #include "format/projector.h"
+#include "format/rect.h"
 #include "format/tags.h"
 
-#include <QFile>
-#include <QFileInfo>
-
-#include <algorithm>
+#include <optional>
 
 namespace lancador {
 
@@ -51,25 +51,11 @@ private:
         sounds();
     }
 
-    // Whether the action records are all quiet (see MovieTraits).
-    static bool quietActions(QByteArrayView actions) {
-        qsizetype at = 0;
-        while (at < actions.size()) {
-            const int action = quint8(actions[at]);
-            if (action == ActionEnd)
-                return true;
-            qsizetype length = 0;
-            if (action >= 0x80) {
-                if (actions.size() - at < 3)
-                    return false;
-                length = le::u16(actions.data() + at + 1);
-                at += 3;
-                if (length > actions.size() - at)
-                    return false;
-            } else {
-                ++at;
-            }
-            switch (action) {
+    // Whether the action records are all quiet (see MovieTraits); records cut short are not.
+    static bool quietActions(QByteArrayView records) {
+        ActionWalker actions(records);
+        while (actions.next()) {
+            switch (actions.code()) {
             case ActionNextFrame:
             case ActionPreviousFrame:
             case ActionPlay:
@@ -79,16 +65,15 @@ private:
                 break;
             case ActionGetUrl:
                 // Only an FSCommand: any other URL may load into a level or a clip.
-                if (!QLatin1StringView(actions.sliced(at, length))
+                if (!QLatin1StringView(actions.payload())
                          .startsWith(QLatin1StringView("FSCommand:"), Qt::CaseInsensitive))
                     return false;
                 break;
             default:
                 return false;
             }
-            at += length;
         }
-        return true;
+        return !actions.cutShort();
     }
 
     void look(int code, QByteArrayView tag, int depth) {
@@ -133,7 +118,7 @@ private:
         case TagPlaceObject2:
         case TagPlaceObject3:
             // Actions of the placed clip (its events) run with the frames.
-            if (byte(0) & 0x80)
+            if (byte(0) & PlaceHasClipActions)
                 mayDoAnything();
             break;
         case TagFileAttributes:
@@ -149,23 +134,15 @@ private:
             mayDoAnything();
             break;
         case TagDefineButton2: {
-            // Character id, flags, then the offset of the first condition's actions (0: none);
-            // each condition: the size of its record (0 for the last), the conditions, actions.
-            qsizetype next = byte(3) | (byte(4) << 8);
-            qsizetype record = 3;
-            while (next != 0) {
-                record += next;
-                if (record + 4 > length) {
-                    mayDoAnything();
-                    break;
-                }
-                next = byte(record) | (byte(record + 1) << 8);
-                const qsizetype actionsEnd = next ? std::min(record + next, length) : length;
-                if (!quietActions(tag.first(actionsEnd).sliced(std::min(record + 4, actionsEnd)))) {
+            ButtonConditionWalker conditions(tag);
+            while (conditions.next()) {
+                if (!quietActions(conditions.actions())) {
                     mayDoAnything();
                     break;
                 }
             }
+            if (conditions.cutShort())
+                mayDoAnything();
             break;
         }
         case TagDefineSound:
@@ -201,36 +178,29 @@ MovieTraits movieTraits(const QByteArray& movie) {
         return Unreadable;
     // Text fields made by script take the computer's fonts.
     const bool scriptMadeText = body.contains("createTextField") || body.contains("flash.text");
-    if (body.isEmpty())
-        return {scriptMadeText, false};
     // The stage rectangle, frame rate and frame count, then the tags.
-    const qsizetype tags = rectSize(quint8(body.at(0))) + 4;
-    if (tags > body.size())
+    const std::optional<BodyOpening> opening = readBodyOpening(body);
+    if (!opening)
         return {scriptMadeText, false};
-    const int frames = le::u16(body.constData() + tags - 2);
     TagReader reader;
-    reader.traits.standsStill = frames <= 1;
+    reader.traits.standsStill = opening->frameCount <= 1;
     reader.traits.makesNoSound = true;
-    reader.read(body, tags, 0);
+    reader.read(body, bodyOpeningSize(quint8(body[0])), 0);
     reader.traits.usesDeviceFonts = reader.traits.usesDeviceFonts || scriptMadeText;
     return reader.traits;
 }
 
 MovieTraits movieTraitsOfFile(const QString& localPath) {
     // The movie is the whole file, or lies at the end of a projector, whose program is not read.
-    const MovieLocation location = locateMovieInFile(localPath);
-    QFile file(localPath);
-    if (!location.found()) {
-        // A file that holds no movie keeps every service; one that cannot be opened needs none.
-        const bool opens = QFileInfo(localPath).isFile() && file.open(QIODevice::ReadOnly);
-        return opens ? Unreadable : MovieTraits{};
-    }
-    if (location.length > MaxReadMovie)
-        return Unreadable;
-    if (!file.open(QIODevice::ReadOnly) || !file.seek(location.offset))
+    MovieLocation location;
+    const std::unique_ptr<QIODevice> file = openAsPlayed(localPath, &location);
+    // A file that cannot be opened needs no service; one that holds no movie keeps every one.
+    if (!file)
         return {};
+    if (!location.found() || location.length > MaxReadMovie)
+        return Unreadable;
     // Exactly the movie's bytes: a file that grew since it was looked at is not read further.
-    return movieTraits(file.read(location.length));
+    return movieTraits(file->read(location.length));
 }
 
 } // namespace lancador

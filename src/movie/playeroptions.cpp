@@ -3,32 +3,12 @@
 #include "movie/devicefonts.h"
 #include "movie/moviefileserver.h"
 #include "movie/movietraits.h"
-#include "movie/systemmemory.h"
 
 #include <QJsonArray>
-
-#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
 namespace lancador {
-
-namespace {
-
-// The most room the stage page makes at once in the engine's memory before its players start: an
-// eighth of what the system has to give at the launcher's start, at most eight players' worth
-// (256 MiB), so that the engine's allocator, which traps when it fails, is never asked for memory
-// the system may not have.
-qint64 engineRoomBytes() {
-    static const qint64 room = [] {
-        constexpr qint64 MostRoom = qint64(256) * 1024 * 1024;
-        const qint64 available = availableMemoryBytes();
-        return available < 0 ? MostRoom / 2 : std::min(MostRoom, available / 8);
-    }();
-    return room;
-}
-
-} // namespace
 
 // Every command reaches the control, so scripts are always allowed to send them; the movie gets
 // no network beyond our server. What the movie loads by a relative path comes from the movie's
@@ -50,8 +30,6 @@ QJsonObject playerLoadOptions(const MovieFileServer& server, const QUrl& url, co
     options[u"still"] = traits.standsStill;
     // Read by the page too: a page whose movies make no sound keeps its audio outputs stopped.
     options[u"silent"] = traits.makesNoSound;
-    // Read by the page too: the most room it makes at once in the engine's memory (stage.js).
-    options[u"room"] = double(engineRoomBytes());
     options[u"scale"] = settings.scale;
     options[u"quality"] = settings.quality;
     options[u"wmode"] = settings.wmode;

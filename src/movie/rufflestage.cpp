@@ -4,6 +4,7 @@
 #include "movie/movietraits.h"
 #include "movie/playeroptions.h"
 #include "movie/shockwaveflash.h"
+#include "movie/stagebridge.h"
 #include "movie/stagecontext.h"
 #include "movie/stagepage.h"
 
@@ -57,7 +58,7 @@ RuffleStage::RuffleStage(QWidget* window)
     context->add(this);
 
     StagePage* spare = context->takeSparePage();
-    usePage(spare ? spare : new StagePage(context->profile(), context->home(), m_view));
+    usePage(spare ? spare : context->makePage(m_view));
     if (!spare) {
         loadPage();
     } else if (spare->bridge()->isPageUp()) {
@@ -122,7 +123,7 @@ void RuffleStage::replacePage() {
         return;
     StagePage* old = m_page;
     StageContext* context = StageContext::instance();
-    usePage(new StagePage(context->profile(), context->home(), m_view));
+    usePage(context->makePage(m_view));
     if (old) {
         old->disconnect(this);
         old->bridge()->attach(nullptr);

@@ -13,12 +13,19 @@ namespace lancador {
 // are kept here once, so that neither can drift from the page.
 class StageChannel : public QObject {
     Q_OBJECT
+    // The most room the page makes at once in the player's engine's memory (makeRoom in
+    // stage.js). The page reads it as the channel opens, before any order: no room is made before.
+    Q_PROPERTY(double room READ room CONSTANT)
 
 public:
-    using QObject::QObject;
+    StageChannel(QObject* parent, qint64 engineRoom)
+        : QObject(parent)
+        , m_engineRoom(engineRoom) {}
 
     // The name the page looks the object up by.
     static QString name() { return QStringLiteral("stage"); }
+
+    double room() const { return double(m_engineRoom); }
 
 signals:
     // Orders for the page (window.lancadorStage in stage.js).
@@ -40,6 +47,9 @@ public slots:
     virtual void failed(int id, const QString& url) = 0;
     virtual void shown(int id, const QString& url) = 0;
     virtual void answered(int request, const QVariantMap& state) = 0;
+
+private:
+    const qint64 m_engineRoom;
 };
 
 } // namespace lancador

@@ -2,7 +2,9 @@
 
 #include "movie/movieengine.h"
 #include "movie/moviefileserver.h"
+#include "movie/ownserveronly.h"
 #include "movie/rufflestage.h"
+#include "movie/stagebridge.h"
 #include "movie/stagekeys.h"
 #include "movie/stagepage.h"
 #include "movie/systemmemory.h"
@@ -72,6 +74,10 @@ StageContext::~StageContext() {
 
 QUrl StageContext::home() const {
     return m_server->pageUrl(QStringLiteral("stage.html"));
+}
+
+StagePage* StageContext::makePage(QObject* parent) const {
+    return new StagePage(m_profile, home(), engineRoomBytes(), parent);
 }
 
 StagePage* StageContext::takeSparePage() {
@@ -145,7 +151,7 @@ void StageContext::makeSpare() {
             m_spareTimer.start();
             return;
         }
-    m_spare = new StagePage(m_profile, home(), this);
+    m_spare = makePage(this);
     m_spare->bridge()->setWarmFor(m_nextWindowMovies);
     // A spare that cannot come up, or whose renderer goes, is dropped (once: a renderer that
     // dies also ends the page's load); the next quiet moment makes another.

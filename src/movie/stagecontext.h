@@ -31,6 +31,8 @@ public:
     MovieFileServer* server() const { return m_server; }
     QWebEngineProfile* profile() const { return m_profile; }
     QUrl home() const;
+    // A new stage page on our server, in the profile, with the room the run's pages make.
+    StagePage* makePage(QObject* parent) const;
 
     // A page made ahead for the next window to take, nullptr when there is none. Once it is warm
     // (see warm() in stage.js) the window only adds its players; before, it has at least a head

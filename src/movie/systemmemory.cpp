@@ -2,6 +2,8 @@
 
 #include <QFile>
 
+#include <algorithm>
+
 namespace lancador {
 
 qint64 availableMemoryFrom(const QByteArray& meminfo) {
@@ -23,6 +25,15 @@ qint64 availableMemoryBytes() {
     if (!meminfo.open(QIODevice::ReadOnly))
         return -1;
     return availableMemoryFrom(meminfo.readAll());
+}
+
+qint64 engineRoomBytes() {
+    static const qint64 room = [] {
+        constexpr qint64 MostRoom = qint64(256) * 1024 * 1024;
+        const qint64 available = availableMemoryBytes();
+        return available < 0 ? MostRoom / 2 : std::min(MostRoom, available / 8);
+    }();
+    return room;
 }
 
 } // namespace lancador

@@ -233,7 +233,7 @@ TEST_F(LauncherTest, AProjectorPlaysInThePlayerAndAFooterThatLiesIsAProgram) {
         EXPECT_EQ(start.playsInPlayer(), plays);
         // The movie control takes the file exactly when the player is to play it.
         EXPECT_EQ(lancador::looksLikeFlashMovie(file.fileName()), plays);
-        const lancador::swf::MovieLocation found = lancador::swf::locateMovieInFile(file.fileName());
+        const lancador::swf::MovieLocation found = lancador::swf::movieLocationOfFile(file.fileName());
         EXPECT_EQ(found.found(), plays);
         if (plays) {
             EXPECT_EQ(found.offset, c.movieOffset);

@@ -55,23 +55,4 @@ TEST(Header, TellsAMovieFromItsFirstThreeBytes) {
     EXPECT_FALSE(hasMovieSignature("CWZ"));
 }
 
-// A rectangle's first five bits give the width of its four fields; the bytes it takes round up.
-TEST(Header, SizesARectangleFromItsFirstByte) {
-    struct Case {
-        quint8 first;
-        int bytes;
-    };
-    const std::vector<Case> cases = {
-        {0x00, 1},  // no bits a field: five bits
-        {0x08, 2},  // 1 bit a field: 9 bits
-        {0x18, 3},  // 3 bits: 17 bits
-        {0x50, 6},  // 10 bits: 45 bits
-        {0x57, 6},  // the first field's bits do not count
-        {0x78, 9},  // 15 bits: 65 bits
-        {0xf8, 17}, // 31 bits: 129 bits
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(rectSize(c.first), c.bytes) << "first byte 0x" << std::hex << int(c.first);
-}
-
 } // namespace

@@ -1,9 +1,14 @@
 // The movie control on the real engine: Ruffle in a web view, movies written by our own writer.
 #include "core/pathresolver.h"
 #include "movie/movieengine.h"
+#include "movie/moviefileserver.h"
+#include "movie/movietraits.h"
+#include "movie/playeroptions.h"
 #include "movie/rufflestage.h"
 #include "movie/shockwaveflash.h"
+#include "movie/stagebridge.h"
 #include "movie/stagecontext.h"
+#include "movie/stagepage.h"
 #include "support/moviewait.h"
 #include "support/printers.h"
 #include "support/screen.h"
@@ -34,6 +39,7 @@
 using lancador::MovieEngine;
 using lancador::RuffleStage;
 using lancador::StageContext;
+using lancador::StagePage;
 
 namespace {
 
@@ -628,73 +634,175 @@ TEST(MovieControlMemory, EightPlayersStartWithoutASeriesOfCollections) {
 #endif
 }
 
-// The page makes room in the engine's memory through the allocator the engine exports. An engine
-// built without one in its exports gets no room, and its movies play all the same. The child, a
-// fresh process whose pages are all made after this, shows the page's watcher of the engine's
-// instantiation exports without the allocator (the first read of an instance's exports is the
-// watcher's; the loader reads them whole afterwards), then plays a button and clicks it.
-TEST(MovieControlMemory, AMoviePlaysWhereTheEngineExportsNoAllocator) {
-    if (qEnvironmentVariableIsSet("LANCADOR_TEST_NO_ALLOCATOR")) {
-        MovieEngine::setKind(MovieEngine::Kind::Ruffle);
-        MovieEngine::setCollectionRoot(collection().root());
-        QWebEngineScript hide;
-        hide.setName(QStringLiteral("no-allocator"));
-        hide.setInjectionPoint(QWebEngineScript::DocumentCreation);
-        hide.setWorldId(QWebEngineScript::MainWorld);
-        hide.setSourceCode(QStringLiteral(R"((() => {
-            const exports = Object.getOwnPropertyDescriptor(WebAssembly.Instance.prototype, "exports");
-            const read = new WeakSet();
-            window.allocatorHidden = 0;
-            Object.defineProperty(WebAssembly.Instance.prototype, "exports", {
-                configurable: true,
-                get() {
-                    const all = exports.get.call(this);
-                    if (read.has(this) || typeof all.__wbindgen_malloc !== "function") {
-                        return all;
-                    }
-                    read.add(this);
-                    window.allocatorHidden++;
+// Runs one test of this program again in a fresh child process, with `variable` set to `value`
+// and the collection this process wrote: its pages are all made after what the child sets up
+// first. True when the child passed it.
+bool passesInAChild(const char* test, const char* variable, const QString& value = QStringLiteral("1")) {
+    collection();
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QString::fromLatin1(variable), value);
+    environment.insert(QStringLiteral("LANCADOR_TEST_COLLECTION"), collection().root());
+    QProcess child;
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_filter=") + QLatin1String(test)});
+    EXPECT_TRUE(child.waitForFinished(120000));
+    const QString output = QString::fromUtf8(child.readAllStandardOutput());
+    const bool passed = child.exitCode() == 0 && output.contains(QStringLiteral("[  PASSED  ] 1 test"));
+    EXPECT_TRUE(passed) << output.toStdString();
+    return passed;
+}
+
+// Watches the engine's allocator where the page takes it: the first read of an instance's
+// exports is the page's watcher (the loader then reads the exports the watcher hands on). `mode`
+// is "hide" (exports without the allocator), "record" (the page's calls, those made from its
+// makeRoom, are counted with the size asked for; the engine's own calls pass as they are) or
+// "fail" (as "record", and the page's first call traps as a failed allocation does). What is seen
+// is in window.allocator.
+void watchTheAllocator(const QString& mode) {
+    QWebEngineScript watch;
+    watch.setName(QStringLiteral("allocator"));
+    watch.setInjectionPoint(QWebEngineScript::DocumentCreation);
+    watch.setWorldId(QWebEngineScript::MainWorld);
+    watch.setSourceCode(QStringLiteral(R"((() => {
+        const mode = "%1";
+        const exports = Object.getOwnPropertyDescriptor(WebAssembly.Instance.prototype, "exports");
+        const read = new WeakSet();
+        const seen = { hidden: 0, asked: [], failed: 0, askedAfterFailure: 0 };
+        window.allocator = seen;
+        Object.defineProperty(WebAssembly.Instance.prototype, "exports", {
+            configurable: true,
+            get() {
+                const all = exports.get.call(this);
+                if (read.has(this) || typeof all.__wbindgen_malloc !== "function") {
+                    return all;
+                }
+                read.add(this);
+                if (mode === "hide") {
+                    seen.hidden++;
                     const { __wbindgen_malloc, __wbindgen_free, ...others } = all;
                     return others;
-                },
-            });
-        })())"));
-        StageContext::instance()->profile()->scripts()->insert(hide);
+                }
+                const malloc = all.__wbindgen_malloc;
+                return {
+                    ...all,
+                    __wbindgen_malloc(size, align) {
+                        if (!String(new Error().stack).includes("makeRoom")) {
+                            return malloc(size, align);
+                        }
+                        if (seen.failed > 0) {
+                            seen.askedAfterFailure++;
+                        }
+                        seen.asked.push(size);
+                        if (mode === "fail") {
+                            seen.failed++;
+                            throw new WebAssembly.RuntimeError("unreachable");
+                        }
+                        return malloc(size, align);
+                    },
+                };
+            },
+        });
+    })())")
+                            .arg(mode));
+    StageContext::instance()->profile()->scripts()->insert(watch);
+}
+
+// What a page has seen of the allocator (see watchTheAllocator); empty when the page does not say.
+QVariantMap allocatorSeenBy(QWebEnginePage* page) {
+    QVariant seen;
+    page->runJavaScript(QStringLiteral("window.allocator"), [&](const QVariant& value) { seen = value; });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return seen.isValid(); }, LoadTimeout));
+    return seen.toMap();
+}
+
+// The room the page makes at once is capped by the program, on the channel, from the page's first
+// moment: a page made ahead that warms before any movie is loaded in it (when no load has said
+// anything yet), then a movie loaded in it, never ask the engine for more. The child makes such a
+// page itself, with a cap far below the room a player is given where the memory allows.
+TEST(MovieControlMemory, APageNeverAsksForRoomOverItsCap) {
+    constexpr qint64 Cap = 3 * 1024 * 1024;
+    if (qEnvironmentVariableIsSet("LANCADOR_TEST_ROOM_CAP")) {
+        MovieEngine::setKind(MovieEngine::Kind::Ruffle);
+        MovieEngine::setCollectionRoot(collection().root());
+        watchTheAllocator(QStringLiteral("record"));
+        StageContext* context = StageContext::instance();
+        StagePage page(context->profile(), context->home(), Cap, nullptr);
+        page.bridge()->setWarmFor(2);
+        page.loadHome();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return page.bridge()->isWarm(); }, LoadTimeout))
+            << "the page never warmed";
+
+        lancador::MovieFileServer* server = context->server();
+        server->setCollectionRoot(collection().root());
+        const QString movie = collection().config() + QStringLiteral("Botao.swf");
+        emit page.bridge()->place(1, 0, 0, 160, 80, true);
+        emit page.bridge()->load(1, lancador::playerLoadOptions(*server, server->fileUrl(movie),
+                                                                lancador::movieTraitsOfFile(movie), {}));
+        // The page takes its orders in turn: once it answers, the load has made its room.
+        bool answered = false;
+        page.bridge()->ask(1, [&](const QVariantMap&) { answered = true; });
+        ASSERT_TRUE(QTest::qWaitFor([&] { return answered; }, LoadTimeout));
+
+        const QVariantList asked = allocatorSeenBy(&page).value(QStringLiteral("asked")).toList();
+        // The warm-up's players and the movie's each had room made for them.
+        EXPECT_GE(asked.size(), 3);
+        for (const QVariant& size : asked)
+            EXPECT_LE(size.toLongLong(), Cap) << "room asked for over the cap";
+        return;
+    }
+    passesInAChild("MovieControlMemory.APageNeverAsksForRoomOverItsCap", "LANCADOR_TEST_ROOM_CAP");
+}
+
+// The page makes room in the engine's memory through the allocator the engine exports. Where it
+// cannot, its movies play all the same: an engine built without the allocator in its exports gets
+// no room, and after the allocator failed once (it traps, and may be left in any state) the page
+// never asks it again. The child plays a button and clicks it, then plays a second movie, for
+// which the page would make room again.
+TEST(MovieControlMemory, AMoviePlaysWhereThePageCannotMakeRoom) {
+    if (qEnvironmentVariableIsSet("LANCADOR_TEST_ALLOCATOR")) {
+        const QString mode = qEnvironmentVariable("LANCADOR_TEST_ALLOCATOR");
+        MovieEngine::setKind(MovieEngine::Kind::Ruffle);
+        MovieEngine::setCollectionRoot(collection().root());
+        watchTheAllocator(mode);
 
         QWidget window;
         window.resize(400, 200);
         auto* ok = new TShockwaveFlash(&window);
         ok->setGeometry(20, 20, 160, 80);
+        auto* next = new TShockwaveFlash(&window);
+        next->setGeometry(200, 20, 160, 120);
         window.show();
         QSignalSpy commands(ok, &TShockwaveFlash::OnFSCommand);
         ok->setMovie(collection().config() + QStringLiteral("Botao.swf"));
         ASSERT_TRUE(movietest::movieOnScreen(ok));
         RuffleStage* stage = window.findChild<RuffleStage*>();
         ASSERT_NE(stage, nullptr);
-        QVariant hidden;
-        stage->page()->runJavaScript(QStringLiteral("window.allocatorHidden"),
-                                     [&](const QVariant& value) { hidden = value; });
-        ASSERT_TRUE(QTest::qWaitFor([&] { return hidden.isValid(); }, LoadTimeout));
-        EXPECT_EQ(hidden.toInt(), 1) << "the engine's instantiation was not seen without its allocator";
         QWidget* target = stage->view()->focusProxy();
         ASSERT_NE(target, nullptr);
         QTest::mouseClick(target, Qt::LeftButton, Qt::NoModifier, QPoint(100, 60));
         EXPECT_TRUE(QTest::qWaitFor([&] { return !commands.isEmpty(); }, 10000)) << "the button took no click";
+        next->setMovie(collection().config() + QStringLiteral("anima.swf"));
+        EXPECT_TRUE(movietest::movieOnScreen(next));
+
+        const QVariantMap seen = allocatorSeenBy(stage->page());
+        if (mode == u"hide") {
+            EXPECT_EQ(seen.value(QStringLiteral("hidden")).toInt(), 1)
+                << "the engine's instantiation was not seen without its allocator";
+            EXPECT_TRUE(seen.value(QStringLiteral("asked")).toList().isEmpty());
+        } else {
+            EXPECT_EQ(seen.value(QStringLiteral("failed")).toInt(), 1) << "the allocator never failed";
+            EXPECT_EQ(seen.value(QStringLiteral("askedAfterFailure")).toInt(), 0)
+                << "room asked for after a failure";
+        }
         return;
     }
-    collection();
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("LANCADOR_TEST_NO_ALLOCATOR"), QStringLiteral("1"));
-    environment.insert(QStringLiteral("LANCADOR_TEST_COLLECTION"), collection().root());
-    QProcess child;
-    child.setProcessEnvironment(environment);
-    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    child.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("--gtest_filter=MovieControlMemory.AMoviePlaysWhereTheEngineExportsNoAllocator")});
-    ASSERT_TRUE(child.waitForFinished(120000));
-    const QString output = QString::fromUtf8(child.readAllStandardOutput());
-    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
-    EXPECT_TRUE(output.contains(QStringLiteral("[  PASSED  ] 1 test"))) << output.toStdString();
+    for (const char* mode : {"hide", "fail"}) {
+        SCOPED_TRACE(mode);
+        passesInAChild("MovieControlMemory.AMoviePlaysWhereThePageCannotMakeRoom", "LANCADOR_TEST_ALLOCATOR",
+                       QString::fromLatin1(mode));
+    }
 }
 
 // Plays movies in a child process whose home and data folders are an empty scratch folder, then

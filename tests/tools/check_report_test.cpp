@@ -269,7 +269,8 @@ bool writeHugeProjector(const QString& path, qint64 movieBytes) {
 
 // Each kind of program row, alone in a collection, reported by what its file is: a projector's
 // movie is read alone (and its parts found from the projector's folder), a Windows program needs
-// Wine, a movie under a program's name is a movie.
+// Wine, a movie under a program's name is a movie. A row that cannot start stands under a heading
+// that says so, never under one that says it plays or runs.
 TEST(CheckReportPrograms, NamesEachProgramRowByWhatItsFileIs) {
     using swf::ActionBytes;
     const QString projectors = u"Projetores Flash (tocam no lançador; o filme de dentro é conferido como os "
@@ -282,6 +283,7 @@ TEST(CheckReportPrograms, NamesEachProgramRowByWhatItsFileIs) {
         bool wine;
         int exitCode;
         QStringList expected;
+        bool windowsHost = false; // a system that runs Windows programs itself
     };
     const auto bytes = [](QByteArray content, bool executable = false) {
         return [content, executable](const QString& file) {
@@ -375,11 +377,49 @@ TEST(CheckReportPrograms, NamesEachProgramRowByWhatItsFileIs) {
          [](const QString& file) { return writeHugeProjector(file, qint64(300) * 1024 * 1024); },
          false,
          1,
-         {projectors,
+         {u"Projetores Flash que o lançador não toca (veja os problemas) (1)\n"
+          u"  40  Caso  \"\\programas\\enorme.exe\"\n"_s,
           u"Projetores e filmes Flash que o lançador não toca (1)\n"
           u"  40  Caso  \"\\programas\\enorme.exe\": o filme Flash dentro dele tem 300 MiB, mais "
           u"do que os 256 MiB que o tocador aceita\n"_s,
           u" (0,0 MB) =="_s}},
+        {"movie named as a program over the size limit",
+         "\\programas\\grande.exe",
+         [](const QString& file) {
+             QFile huge(file);
+             return writeFile(file, movie()) && huge.resize(qint64(300) * 1024 * 1024); // sparse
+         },
+         false,
+         1,
+         {u"Filmes Flash com nome de programa que o lançador não toca (veja os problemas) (1)\n"
+          u"  40  Caso  \"\\programas\\grande.exe\"\n"_s,
+          u"Projetores e filmes Flash que o lançador não toca (1)\n"
+          u"  40  Caso  \"\\programas\\grande.exe\": o filme Flash dentro dele tem 300 MiB"_s}},
+        {"program of this system that is not executable",
+         "\\programas\\jogo.sh",
+         bytes("#!/bin/sh\n"),
+         false,
+         1,
+         {u"Programas deste sistema que não podem ser iniciados (veja os problemas) (1)\n"
+          u"  40  Caso  \"\\programas\\jogo.sh\"\n"_s,
+          u"Programas que não podem ser iniciados neste sistema (1)\n"
+          u"  40  Caso  \"\\programas\\jogo.sh\": o arquivo não é um programa executável\n"_s}},
+        {"Windows program on Windows",
+         "\\programas\\jogo.exe",
+         bytes("MZ", true),
+         false,
+         0,
+         {u"Programas do Windows (este sistema os roda) (1)\n  40  Caso  \"\\programas\\jogo.exe\"\n"_s},
+         true},
+        {"Windows program on Windows that is not executable",
+         "\\programas\\jogo.exe",
+         bytes("MZ"),
+         false,
+         1,
+         {u"Programas do Windows que não podem ser iniciados (veja os problemas) (1)\n"
+          u"  40  Caso  \"\\programas\\jogo.exe\"\n"_s,
+          u"Programas que não podem ser iniciados neste sistema (1)\n"_s},
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -394,6 +434,7 @@ TEST(CheckReportPrograms, NamesEachProgramRowByWhatItsFileIs) {
             writeFile(collection + u"/config/dorvi.xml"_s,
                       dataPacket(catalogueFields(), row("40", "3A", "Ci\xEAncias", "Caso", c.caminho, "S"))));
         lancador::ProgramHost host;
+        host.runsWindowsPrograms = c.windowsHost;
         host.findExecutable = [wine = c.wine](const QString& name) {
             return wine && name == u"wine" ? u"/opt/wine/bin/wine"_s : QString();
         };

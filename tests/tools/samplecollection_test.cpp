@@ -310,7 +310,7 @@ TEST_F(SampleCollectionTest, EveryRowButOneFindsItsFileAndSomePathsDifferInCase)
 
         const QByteArray bytes = readAll(found);
         if (row.executavel == QLatin1String("S")) {
-            if (lancador::swf::locateMovieInFile(found).isProjector()) {
+            if (lancador::swf::movieLocationOfFile(found).isProjector()) {
                 ++projectors;
                 continue;
             }
@@ -412,7 +412,7 @@ TEST_F(SampleCollectionTest, TheProjectorCarriesALessonThatLoadsItsPartFromItsFo
     const QString file = root() + QLatin1Char('/') + program->diskPath;
     const QByteArray bytes = readAll(file);
     EXPECT_TRUE(bytes.startsWith("MZ"));
-    const lancador::swf::MovieLocation location = lancador::swf::locateMovieInFile(file);
+    const lancador::swf::MovieLocation location = lancador::swf::movieLocationOfFile(file);
     ASSERT_TRUE(location.isProjector());
     // A few kilobytes of program before the movie, the eight bytes of the footer after it.
     EXPECT_GE(location.offset, 1024);

@@ -204,6 +204,10 @@ TEST(MovieScan, ReadsEveryCompressionAndSaysWhyAMovieCannotBeRead) {
     QByteArray badLzma = lzma;
     for (qsizetype i = 20; i < badLzma.size(); ++i)
         badLzma[i] = char(0xFF);
+    // An LZMA body whose data goes on past the length its header declares: the player reads the
+    // declared length and no further.
+    QByteArray lzmaDeclaredShorter = swf::compressMovie(plain + QByteArray(40, '\x7f'), 'Z');
+    lzmaDeclaredShorter.replace(4, 4, plain.mid(4, 4));
     QByteArray declaredLonger = zlib;
     declaredLonger[4] = char(uchar(declaredLonger[4]) + 10);
     QByteArray hugeDeclared = plain;
@@ -245,6 +249,7 @@ TEST(MovieScan, ReadsEveryCompressionAndSaysWhyAMovieCannotBeRead) {
         {"LZMA, cut", lzma.left(lzma.size() - 10),
          u"o arquivo está cortado: o conteúdo comprimido (LZMA) para no meio"_s, 'Z'},
         {"LZMA, corrupt", badLzma, u"o conteúdo comprimido (LZMA) não se descomprime"_s, 'Z'},
+        {"LZMA, declared shorter than its data", lzmaDeclaredShorter, {}, 'Z'},
         {"zlib, declared longer than the body", declaredLonger,
          u"o conteúdo descomprimido tem %1 bytes, o cabeçalho declara %2"_s.arg(plain.size())
              .arg(plain.size() + 10),

@@ -851,7 +851,7 @@ protected:
         for (const sample::Activity& activity : sample::activities()) {
             if (lancador::activityKindOfRow(activity.executavel) != lancador::ActivityKindOfRow::Program)
                 continue;
-            if (lancador::swf::locateMovieInFile(m_dir.filePath(activity.diskPath)).found())
+            if (lancador::swf::movieLocationOfFile(m_dir.filePath(activity.diskPath)).found())
                 continue;
             QFile script(m_dir.filePath(activity.diskPath));
             ASSERT_TRUE(script.open(QIODevice::WriteOnly | QIODevice::Truncate))

@@ -1,8 +1,7 @@
 #include "moviecheck.h"
 
 #include "core/pathresolver.h"
-#include "format/filewindow.h"
-#include "format/projector.h"
+#include "core/playedfile.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -37,32 +36,25 @@ constexpr qint64 MiB = 1024 * 1024;
 // player cannot read, without reading it.
 ScannedFile scanWithinLimit(const QString& localPath) {
     ScannedFile read;
-    const swf::MovieLocation movie = swf::locateMovieInFile(localPath);
-    if (movie.isProjector()) {
-        if (movie.length > maxMovieFileBytes) {
-            read.scan.problem = QStringLiteral("o filme dentro do projetor tem %1 MiB, mais que os %2 MiB que o "
-                                               "lançador abre")
-                                    .arg(movie.length / MiB)
-                                    .arg(maxMovieFileBytes / MiB);
-            return read;
-        }
-        FileWindow window(localPath, movie.offset, movie.length);
-        if (!window.open(QIODevice::ReadOnly)) {
-            read.scan.problem = QStringLiteral("o arquivo não pôde ser lido (%1)").arg(window.errorString());
-            return read;
-        }
-        read.scan = scanMovie(window);
-        read.movieBytes = movie.length;
+    swf::MovieLocation movie;
+    QString error;
+    const std::unique_ptr<QIODevice> file = openAsPlayed(localPath, &movie, &error);
+    if (!file) {
+        read.scan.problem = QStringLiteral("não foi possível abrir o arquivo: %1").arg(error);
         return read;
     }
-    const qint64 size = QFileInfo(localPath).size();
+    const qint64 size = file->size();
     if (size > maxMovieFileBytes) {
-        read.scan.problem = QStringLiteral("o arquivo tem %1 MiB, mais que os %2 MiB que o lançador abre")
-                                .arg(size / MiB)
-                                .arg(maxMovieFileBytes / MiB);
+        read.scan.problem =
+            (movie.isProjector() ? QStringLiteral("o filme dentro do projetor tem %1 MiB, mais que os "
+                                                  "%2 MiB que o lançador abre")
+                                 : QStringLiteral("o arquivo tem %1 MiB, mais que os %2 MiB que o "
+                                                  "lançador abre"))
+                .arg(size / MiB)
+                .arg(maxMovieFileBytes / MiB);
         return read;
     }
-    read.scan = scanMovieFile(localPath);
+    read.scan = scanMovie(*file);
     read.movieBytes = size;
     return read;
 }

@@ -7,8 +7,7 @@
 #include "catalogue/dataset.h"
 #include "core/collection.h"
 #include "core/pathresolver.h"
-#include "format/filewindow.h"
-#include "format/projector.h"
+#include "core/playedfile.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -42,13 +41,8 @@ QString oneLine(QString text) {
 // The key of the movie a file holds: files with the same key are the same movie. A projector's key
 // is that of its movie alone, the program around it left out.
 QString contentKey(const QString& localPath) {
-    const swf::MovieLocation movie = swf::locateMovieInFile(localPath);
-    std::unique_ptr<QIODevice> file;
-    if (movie.isProjector())
-        file = std::make_unique<FileWindow>(localPath, movie.offset, movie.length);
-    else
-        file = std::make_unique<QFile>(localPath);
-    if (!file->open(QIODevice::ReadOnly))
+    const std::unique_ptr<QIODevice> file = openAsPlayed(localPath);
+    if (!file)
         return {};
     QCryptographicHash hash(QCryptographicHash::Sha1);
     if (!hash.addData(file.get()))

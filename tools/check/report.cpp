@@ -135,22 +135,31 @@ void addMovieFindings(const MovieCheck& check, const QString& root, const MovieU
     }
 }
 
-// The group a program row goes in, by what its file is and what it needs here.
+// The group a program row goes in, by what its file is and what it does here: a row that cannot
+// start stands under a heading that says so, whatever its file is.
 QString programGroupOf(const ProgramStart& start, const ProgramHost& host) {
     switch (start.kind) {
     case ProgramKind::FlashProjector:
+        if (!start.canStart())
+            return QStringLiteral("Projetores Flash que o lançador não toca (veja os problemas)");
         return QStringLiteral(
             "Projetores Flash (tocam no lançador; o filme de dentro é conferido como os outros)");
     case ProgramKind::FlashMovie:
+        if (!start.canStart())
+            return QStringLiteral("Filmes Flash com nome de programa que o lançador não toca (veja os problemas)");
         return QStringLiteral("Filmes Flash com nome de programa (tocam no lançador como filmes)");
     case ProgramKind::WindowsProgram:
         if (host.runsWindowsPrograms)
-            return QStringLiteral("Programas do Windows (este sistema os roda)");
+            return start.canStart()
+                       ? QStringLiteral("Programas do Windows (este sistema os roda)")
+                       : QStringLiteral("Programas do Windows que não podem ser iniciados (veja os problemas)");
         if (start.canStart())
             return QStringLiteral("Programas do Windows (rodam com o Wine, instalado aqui: %1)")
                 .arg(start.program);
         return QStringLiteral("Programas do Windows (precisam do Wine, que não está instalado aqui)");
     case ProgramKind::Program:
+        if (!start.canStart())
+            return QStringLiteral("Programas deste sistema que não podem ser iniciados (veja os problemas)");
         return QStringLiteral("Programas deste sistema (rodam aqui)");
     case ProgramKind::Missing:
         break;

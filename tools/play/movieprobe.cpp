@@ -4,8 +4,10 @@
 
 #include "movie/moviefileserver.h"
 #include "movie/movietraits.h"
+#include "movie/ownserveronly.h"
 #include "movie/playeroptions.h"
 #include "movie/stagechannel.h"
+#include "movie/systemmemory.h"
 
 #include <QFile>
 #include <QJsonObject>
@@ -16,8 +18,6 @@
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
 #include <QWebEngineSettings>
-#include <QWebEngineUrlRequestInfo>
-#include <QWebEngineUrlRequestInterceptor>
 #include <QWebEngineView>
 
 #include <algorithm>
@@ -53,23 +53,6 @@ static_assert(int(ConsoleLevel::Info) == int(QWebEnginePage::InfoMessageLevel) &
 
 const QString LoadNote = QStringLiteral("lancador-play:load ");
 const QString PlayerNote = QStringLiteral("lancador-play:player ");
-
-// The page reaches the launcher's server and nothing else, as the launcher's pages do; the
-// probe hears of every request turned away.
-class OwnServerOnly final : public QWebEngineUrlRequestInterceptor {
-public:
-    OwnServerOnly(const MovieFileServer& server, QObject* parent)
-        : QWebEngineUrlRequestInterceptor(parent)
-        , m_server(server) {}
-
-    void interceptRequest(QWebEngineUrlRequestInfo& info) override {
-        if (!m_server.isOurs(info.requestUrl()))
-            info.block(true);
-    }
-
-private:
-    const MovieFileServer& m_server;
-};
 
 QString scriptOfResource(const QString& name) {
     QFile file(name);
@@ -110,9 +93,10 @@ public:
     ProbePage(QWebEngineProfile* profile, const MovieFileServer& server, QObject* parent)
         : QWebEnginePage(profile, parent)
         , m_home(server.pageUrl(QStringLiteral("stage.html")))
-        , m_bridge(new ProbeBridge(this)) {
+        , m_bridge(new ProbeBridge(this, engineRoomBytes())) {
         settings()->setAttribute(QWebEngineSettings::PlaybackRequiresUserGesture, false);
-        setUrlRequestInterceptor(new OwnServerOnly(server, this));
+        // It reaches the launcher's server and nothing else, as the launcher's pages do.
+        setUrlRequestInterceptor(new OwnServerOnly(&server, this));
         // A probe plays no sound: the movie's sound still runs, into a muted page.
         setAudioMuted(true);
         setBackgroundColor(Qt::white);

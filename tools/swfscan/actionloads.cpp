@@ -1,5 +1,6 @@
 #include "swfscan/actionloads.h"
 
+#include "format/actions.h"
 #include "format/codes.h"
 #include "format/littleendian.h"
 
@@ -12,10 +13,6 @@ namespace lancador {
 namespace {
 
 using namespace swf;
-
-// GetURL2's flags: the target is a clip, not a window; the URL gives variables, not a movie.
-constexpr unsigned char kLoadTargetFlag = 0x40;
-constexpr unsigned char kLoadVariablesFlag = 0x80;
 
 // The model stack never grows past this; deeper values are forgotten.
 constexpr std::size_t kStackLimit = 256;
@@ -34,24 +31,9 @@ public:
         , m_found(found) {}
 
     void run() {
-        qsizetype at = 0;
-        while (at < m_bytes.size()) {
-            const auto code = static_cast<unsigned char>(m_bytes[at++]);
-            if (code == ActionEnd)
-                return;
-            QByteArrayView payload;
-            if (code >= 0x80) {
-                if (m_bytes.size() - at < 2)
-                    return;
-                const qsizetype length = le::u16(m_bytes.data() + at);
-                at += 2;
-                if (m_bytes.size() - at < length)
-                    return;
-                payload = m_bytes.sliced(at, length);
-                at += length;
-            }
-            step(code, payload);
-        }
+        ActionWalker actions(m_bytes);
+        while (actions.next())
+            step(static_cast<unsigned char>(actions.code()), actions.payload());
     }
 
 private:
@@ -140,7 +122,7 @@ private:
             const unsigned char flags = payload.isEmpty() ? 0 : std::uint8_t(payload[0]);
             const Value target = pop();
             const Value url = pop();
-            if ((flags & (kLoadTargetFlag | kLoadVariablesFlag)) != 0 ||
+            if ((flags & (GetUrl2LoadsTarget | GetUrl2LoadsVariables)) != 0 ||
                 (target.kind == Value::Kind::Text && isLevel(target.text)))
                 report(url);
             return;

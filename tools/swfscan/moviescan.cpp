@@ -2,6 +2,8 @@
 
 #include "swfscan/actionloads.h"
 
+#include "format/bodyopening.h"
+#include "format/buttonconditions.h"
 #include "format/codes.h"
 #include "format/header.h"
 #include "format/littleendian.h"
@@ -38,7 +40,6 @@ public:
         : m_data(data) {}
 
     bool ok() const { return m_ok; }
-    qsizetype position() const { return m_at; }
     qsizetype left() const { return m_data.size() - m_at; }
     QByteArrayView rest() const { return m_data.sliced(m_at); }
     QByteArrayView take(qsizetype n) {
@@ -220,7 +221,7 @@ private:
         char first;
         if (!readBody(&first, 1))
             return false;
-        const qint64 rest = rectSize(quint8(first)) - 1 + 4; // the rectangle's other bytes, rate and count
+        const qint64 rest = bodyOpeningSize(quint8(first)) - 1; // the rectangle's other bytes, rate and count
         char skipped[32];
         if (!readBody(skipped, rest))
             return false;
@@ -293,22 +294,9 @@ private:
                 actions(reader.rest());
             return true;
         case TagDefineButton2: {
-            reader.skip(3); // the button's id, its flags
-            // The offset to the first condition's actions counts from where it is written; each
-            // condition starts with the offset to the next (0 for the last), then its conditions.
-            qsizetype start = reader.position();
-            qsizetype offset = qsizetype(reader.u16());
-            while (reader.ok() && offset != 0) {
-                start += offset;
-                if (start + 4 > body.size())
-                    break;
-                TagReader condition(body.sliced(start));
-                offset = qsizetype(condition.u16());
-                condition.skip(2);
-                if (offset != 0 && (offset < 4 || start + offset > body.size()))
-                    break;
-                actions(condition.take(offset == 0 ? condition.left() : offset - 4));
-            }
+            ButtonConditionWalker conditions(body);
+            while (conditions.next())
+                actions(conditions.actions());
             return true;
         }
         case TagPlaceObject2:
@@ -340,33 +328,34 @@ private:
         const quint32 flags = reader.u8();
         const quint32 flags3 = code == TagPlaceObject3 ? reader.u8() : 0;
         reader.skip(2); // depth
-        if (code == TagPlaceObject3 && ((flags3 & 0x08) || ((flags3 & 0x10) && (flags & 0x02))))
+        if (code == TagPlaceObject3 &&
+            ((flags3 & Place3HasClassName) || ((flags3 & Place3HasImage) && (flags & PlaceHasCharacter))))
             reader.skipText(); // class name
-        if (flags & 0x02)
-            reader.skip(2); // character
-        if (flags & 0x04)
+        if (flags & PlaceHasCharacter)
+            reader.skip(2);
+        if (flags & PlaceHasMatrix)
             reader.skipMatrix();
-        if (flags & 0x08)
+        if (flags & PlaceHasColourTransform)
             reader.skipColourTransform();
-        if (flags & 0x10)
-            reader.skip(2); // ratio
-        if (flags & 0x20)
-            reader.skipText(); // name
-        if (flags & 0x40)
-            reader.skip(2); // clip depth
+        if (flags & PlaceHasRatio)
+            reader.skip(2);
+        if (flags & PlaceHasName)
+            reader.skipText();
+        if (flags & PlaceHasClipDepth)
+            reader.skip(2);
         if (code == TagPlaceObject3) {
-            if (flags3 & 0x01)
+            if (flags3 & Place3HasFilters)
                 skipFilters(reader);
-            if (flags3 & 0x02)
-                reader.skip(1); // blend mode
-            if (flags3 & 0x04)
-                reader.skip(1); // bitmap cache
-            if (flags3 & 0x20)
-                reader.skip(1); // visible
-            if (flags3 & 0x40)
-                reader.skip(4); // background colour
+            if (flags3 & Place3HasBlendMode)
+                reader.skip(1);
+            if (flags3 & Place3HasBitmapCache)
+                reader.skip(1);
+            if (flags3 & Place3HasVisible)
+                reader.skip(1);
+            if (flags3 & Place3HasBackgroundColour)
+                reader.skip(4);
         }
-        if (!(flags & 0x80) || !reader.ok())
+        if (!(flags & PlaceHasClipActions) || !reader.ok())
             return;
         // Clip actions: reserved, all events, then per event: its flags, size, actions.
         const bool wideFlags = m_scan.version >= 6;
@@ -381,8 +370,7 @@ private:
                 return;
             QByteArrayView actionsOfEvent = reader.take(qsizetype(size));
             // A key press event has the key's code before its actions.
-            constexpr quint32 keyPress = 0x00020000;
-            if (wideFlags && (events & keyPress) && !actionsOfEvent.isEmpty())
+            if (wideFlags && (events & ClipEventKeyPress) && !actionsOfEvent.isEmpty())
                 actionsOfEvent = actionsOfEvent.sliced(1);
             actions(actionsOfEvent);
         }

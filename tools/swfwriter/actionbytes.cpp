@@ -1,5 +1,6 @@
 #include "swfwriter/actionbytes.h"
 
+#include "format/actions.h"
 #include "format/header.h"
 #include "format/littleendian.h"
 
@@ -20,11 +21,7 @@ QByteArray text(const QString& value) {
 } // namespace
 
 ActionBytes& ActionBytes::action(std::uint8_t code, const QByteArray& payload) {
-    m_bytes.append(char(code));
-    if (code >= 0x80) {
-        le::appendU16(m_bytes, quint16(payload.size()));
-        m_bytes.append(payload);
-    }
+    appendAction(m_bytes, code, payload);
     return *this;
 }
 

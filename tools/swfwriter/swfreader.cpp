@@ -2,9 +2,13 @@
 
 #include "swfwriter/swfwriter.h"
 
+#include "format/actions.h"
 #include "format/body.h"
+#include "format/bodyopening.h"
+#include "format/buttonconditions.h"
 #include "format/header.h"
 #include "format/littleendian.h"
+#include "format/rect.h"
 #include "format/tags.h"
 
 #include <QPoint>
@@ -101,36 +105,26 @@ private:
 
 QList<Action> Movie::parseActions(const QByteArray& bytes, qsizetype offset, QString* error) {
     QList<Action> actions;
-    ByteReader reader(bytes, offset);
-    for (;;) {
-        const int code = reader.u8();
-        if (reader.failed()) {
-            if (error)
-                *error = QStringLiteral("action list without end flag");
-            return actions;
-        }
-        if (code == ActionEnd)
-            return actions;
+    ActionWalker walker(bytes, offset);
+    while (walker.next()) {
         Action action;
-        action.code = code;
-        if (code >= 0x80) {
-            const int length = reader.u16();
-            action.payload = reader.take(length);
-            if (reader.failed()) {
-                if (error)
-                    *error = QStringLiteral("action 0x%1 runs past its tag").arg(code, 2, 16, QLatin1Char('0'));
-                return actions;
-            }
-            ByteReader payload(action.payload);
-            if (code == ActionGetUrl) {
-                action.url = payload.string();
-                action.target = payload.string();
-            } else if (code == ActionGotoFrame) {
-                action.frame = payload.u16();
-            }
+        action.code = walker.code();
+        action.payload = walker.payload().toByteArray();
+        ByteReader payload(action.payload);
+        if (action.code == ActionGetUrl) {
+            action.url = payload.string();
+            action.target = payload.string();
+        } else if (action.code == ActionGotoFrame) {
+            action.frame = payload.u16();
         }
         actions.append(action);
     }
+    if (error && walker.cutShort())
+        *error = QStringLiteral("action 0x%1 runs past its tag")
+                     .arg(quint8(bytes[walker.nextOffset()]), 2, 16, QLatin1Char('0'));
+    else if (error && !walker.endReached())
+        *error = QStringLiteral("action list without end flag");
+    return actions;
 }
 
 Movie Movie::parse(const QByteArray& file) {
@@ -159,21 +153,15 @@ Movie Movie::parse(const QByteArray& file) {
         return fail(
             QStringLiteral("length field says %1 bytes, file has %2").arg(movie.m_declaredLength).arg(length));
 
-    ByteReader reader(body);
-    const int rectBits = int(reader.bits(5));
-    const qint32 xMin = reader.signedBits(rectBits);
-    const qint32 xMax = reader.signedBits(rectBits);
-    const qint32 yMin = reader.signedBits(rectBits);
-    const qint32 yMax = reader.signedBits(rectBits);
-    reader.align();
-    movie.m_width = (xMax - xMin) / 20;
-    movie.m_height = (yMax - yMin) / 20;
-    movie.m_frameRate = reader.u16() / 256.0;
-    movie.m_declaredFrameCount = reader.u16();
-    if (reader.failed())
+    const std::optional<BodyOpening> opening = readBodyOpening(body);
+    if (!opening)
         return fail(QStringLiteral("header cut short"));
+    movie.m_width = (opening->stage.xMax - opening->stage.xMin) / 20;
+    movie.m_height = (opening->stage.yMax - opening->stage.yMin) / 20;
+    movie.m_frameRate = opening->frameRate;
+    movie.m_declaredFrameCount = opening->frameCount;
 
-    TagWalker walker(body, reader.pos());
+    TagWalker walker(body, bodyOpeningSize(quint8(body[0])));
     while (walker.next())
         movie.m_tags.append(Tag{walker.code(), walker.body().toByteArray()});
     if (walker.cutShort() && body.size() - walker.nextOffset() >= 2)
@@ -243,11 +231,11 @@ QList<Placement> Movie::placements() const {
         ByteReader reader(tag.body);
         Placement placement;
         const quint8 flags = reader.u8();
-        placement.move = flags & 0x01;
+        placement.move = flags & PlaceMove;
         placement.depth = reader.u16();
-        if (flags & 0x02)
+        if (flags & PlaceHasCharacter)
             placement.characterId = reader.u16();
-        if (flags & 0x04) {
+        if (flags & PlaceHasMatrix) {
             placement.hasMatrix = true;
             placement.matrix = readMatrix(reader);
         }
@@ -264,13 +252,13 @@ QList<ShapeOutline> Movie::shapes(QString* error) const {
         ByteReader reader(tag.body);
         ShapeOutline shape;
         shape.id = reader.u16();
-        const int rectBits = int(reader.bits(5));
-        const int xMin = reader.signedBits(rectBits);
-        const int xMax = reader.signedBits(rectBits);
-        const int yMin = reader.signedBits(rectBits);
-        const int yMax = reader.signedBits(rectBits);
-        reader.align();
-        shape.bounds = QRect(QPoint(xMin, yMin), QPoint(xMax, yMax));
+        const std::optional<Rect> bounds = readRect(QByteArrayView(tag.body).sliced(reader.pos()));
+        if (bounds) {
+            reader.take(rectSize(quint8(tag.body[reader.pos()])));
+            shape.bounds = QRect(QPoint(bounds->xMin, bounds->yMin), QPoint(bounds->xMax, bounds->yMax));
+        } else {
+            reader.take(tag.body.size()); // the records cannot be read either
+        }
         const auto count = [&reader] {
             int n = reader.u8();
             return n == 0xff ? int(reader.u16()) : n;
@@ -360,9 +348,8 @@ QList<Button> Movie::buttons() const {
         Button button;
         ByteReader reader(tag.body);
         button.id = reader.u16();
-        reader.u8(); // menu flag
-        const qsizetype offsetField = reader.pos();
-        const quint16 actionOffset = reader.u16();
+        reader.u8();  // menu flag
+        reader.u16(); // the offset to the conditional actions, which are walked below
         // Character records: flags, id, depth, matrix, colour transform; a 0 byte ends them.
         for (;;) {
             const quint8 flags = reader.u8();
@@ -379,21 +366,9 @@ QList<Button> Movie::buttons() const {
             reader.bits(cx * 4 * ((hasAdd ? 1 : 0) + (hasMult ? 1 : 0)));
             reader.align();
         }
-        if (actionOffset != 0) {
-            qsizetype pos = offsetField + actionOffset;
-            for (;;) {
-                if (pos + 4 > tag.body.size())
-                    break;
-                const quint16 size = le::u16(tag.body.constData() + pos);
-                ButtonActions entry;
-                entry.conditions = le::u16(tag.body.constData() + pos + 2);
-                entry.actions = parseActions(tag.body, pos + 4);
-                button.actions.append(entry);
-                if (size == 0)
-                    break;
-                pos += size;
-            }
-        }
+        ButtonConditionWalker conditions(tag.body);
+        while (conditions.next())
+            button.actions.append({conditions.conditions(), parseActions(conditions.actions().toByteArray(), 0)});
         buttons.append(button);
     }
     return buttons;

@@ -1,7 +1,11 @@
 #include "swfwriter/swfwriter.h"
 
+#include "format/actions.h"
+#include "format/body.h"
+#include "format/bodyopening.h"
 #include "format/header.h"
 #include "format/littleendian.h"
+#include "format/rect.h"
 #include "format/tags.h"
 
 #include <QLineF>
@@ -91,16 +95,6 @@ private:
     quint8 m_current = 0;
     int m_used = 0;
 };
-
-void putRect(QByteArray& out, int xMin, int xMax, int yMin, int yMax) {
-    const int bits = std::max({signedBits(xMin), signedBits(xMax), signedBits(yMin), signedBits(yMax)});
-    BitWriter writer(out);
-    writer.unsignedValue(bits, 5);
-    writer.signedValue(xMin, bits);
-    writer.signedValue(xMax, bits);
-    writer.signedValue(yMin, bits);
-    writer.signedValue(yMax, bits);
-}
 
 // A matrix whose translation is already in twips; scale and rotation are plain factors.
 void putMatrix(QByteArray& out, qreal scaleX, qreal rotateSkew0, qreal rotateSkew1, qreal scaleY, int translateX,
@@ -274,13 +268,34 @@ void cubicToQuads(EdgeWriter& edges, QPointF p0, QPointF c1, QPointF c2, QPointF
 
 // ---- Actions ----
 
+namespace {
+
+// The payload of a record that carries one 16-bit number (a frame, a jump's offset).
+QByteArray u16Payload(int value) {
+    QByteArray payload;
+    le::appendU16(payload, quint16(qint16(value)));
+    return payload;
+}
+
+// A Push of one 32-bit integer.
+void pushNumber(QByteArray& out, qint32 number) {
+    QByteArray payload;
+    putU8(payload, 7); // a 32-bit integer
+    le::appendU32(payload, quint32(number));
+    appendAction(out, ActionPush, payload);
+}
+
+// The bytes of a jump (or an If): its code, its length and its 16-bit offset, which counts from
+// the record's end.
+constexpr int JumpSize = 5;
+
+} // namespace
+
 Actions& Actions::getUrl(const QString& url, const QString& target) {
     QByteArray payload;
     putString(payload, url);
     putString(payload, target);
-    putU8(m_bytes, ActionGetUrl);
-    le::appendU16(m_bytes, quint16(payload.size()));
-    m_bytes.append(payload);
+    appendAction(m_bytes, ActionGetUrl, payload);
     return *this;
 }
 
@@ -289,19 +304,17 @@ Actions& Actions::fsCommand(const QString& command, const QString& args) {
 }
 
 Actions& Actions::stop() {
-    putU8(m_bytes, ActionStop);
+    appendAction(m_bytes, ActionStop);
     return *this;
 }
 
 Actions& Actions::play() {
-    putU8(m_bytes, ActionPlay);
+    appendAction(m_bytes, ActionPlay);
     return *this;
 }
 
 Actions& Actions::gotoFrame(int frame) {
-    putU8(m_bytes, ActionGotoFrame);
-    le::appendU16(m_bytes, 2);
-    le::appendU16(m_bytes, quint16(frame));
+    appendAction(m_bytes, ActionGotoFrame, u16Payload(frame));
     return *this;
 }
 
@@ -309,45 +322,39 @@ Actions& Actions::push(const QString& text) {
     QByteArray payload;
     putU8(payload, 0); // a string
     putString(payload, text);
-    putU8(m_bytes, ActionPush);
-    le::appendU16(m_bytes, quint16(payload.size()));
-    m_bytes.append(payload);
+    appendAction(m_bytes, ActionPush, payload);
     return *this;
 }
 
 Actions& Actions::getVariable() {
-    putU8(m_bytes, ActionGetVariable);
+    appendAction(m_bytes, ActionGetVariable);
     return *this;
 }
 
 Actions& Actions::setVariable() {
-    putU8(m_bytes, ActionSetVariable);
+    appendAction(m_bytes, ActionSetVariable);
     return *this;
 }
 
 Actions& Actions::stringEquals() {
-    putU8(m_bytes, ActionStringEquals);
+    appendAction(m_bytes, ActionStringEquals);
     return *this;
 }
 
 Actions& Actions::ifElse(const Actions& whenTrue, const Actions& whenFalse) {
     // If jumps over the false branch and the jump that closes it.
-    constexpr int JumpSize = 5;
-    putU8(m_bytes, ActionIf);
-    le::appendU16(m_bytes, 2);
-    le::appendU16(m_bytes, quint16(whenFalse.bytes().size() + JumpSize));
+    appendAction(m_bytes, ActionIf, u16Payload(int(whenFalse.bytes().size()) + JumpSize));
     m_bytes.append(whenFalse.bytes());
-    putU8(m_bytes, ActionJump);
-    le::appendU16(m_bytes, 2);
-    le::appendU16(m_bytes, quint16(whenTrue.bytes().size()));
+    appendAction(m_bytes, ActionJump, u16Payload(int(whenTrue.bytes().size())));
     m_bytes.append(whenTrue.bytes());
     return *this;
 }
 
 Actions& Actions::getUrl2(bool loadsTarget, bool loadsVariables) {
-    putU8(m_bytes, ActionGetUrl2);
-    le::appendU16(m_bytes, 1);
-    putU8(m_bytes, (loadsVariables ? 0x80 : 0) | (loadsTarget ? 0x40 : 0)); // method 0: send no variables
+    // Method 0: it sends no variables.
+    appendAction(m_bytes, ActionGetUrl2,
+                 QByteArray(1, char((loadsVariables ? GetUrl2LoadsVariables : 0) |
+                                    (loadsTarget ? GetUrl2LoadsTarget : 0))));
     return *this;
 }
 
@@ -368,33 +375,23 @@ Actions& Actions::fsCommandWithVariable(const QString& command, const QString& v
 }
 
 Actions& Actions::jump(int offset) {
-    putU8(m_bytes, ActionJump);
-    le::appendU16(m_bytes, 2);
-    le::appendU16(m_bytes, quint16(qint16(offset)));
+    appendAction(m_bytes, ActionJump, u16Payload(offset));
     return *this;
 }
 
 Actions& Actions::countTo(const QString& variable, int count) {
-    const auto pushNumber = [](QByteArray& bytes, qint32 number) {
-        putU8(bytes, ActionPush);
-        le::appendU16(bytes, 5);
-        putU8(bytes, 7); // a 32-bit integer
-        le::appendU32(bytes, quint32(number));
-    };
     push(variable);
     pushNumber(m_bytes, 0);
     setVariable();
     // variable = variable + 1; if (variable < count) back to the start of this.
     Actions step;
     step.push(variable).push(variable).getVariable();
-    putU8(step.m_bytes, ActionIncrement);
+    appendAction(step.m_bytes, ActionIncrement);
     step.setVariable().push(variable).getVariable();
     pushNumber(step.m_bytes, count);
-    putU8(step.m_bytes, ActionLess2);
-    putU8(step.m_bytes, ActionIf);
-    le::appendU16(step.m_bytes, 2);
-    // The offset counts from the end of the If, which its own two bytes close.
-    le::appendU16(step.m_bytes, quint16(qint16(-(step.m_bytes.size() + 2))));
+    appendAction(step.m_bytes, ActionLess2);
+    // The offset counts from the end of the If: back over the steps and the If itself.
+    appendAction(step.m_bytes, ActionIf, u16Payload(-int(step.m_bytes.size() + JumpSize)));
     m_bytes.append(step.m_bytes);
     return *this;
 }
@@ -483,8 +480,8 @@ quint16 Writer::defineShape(const Shape& shape) {
             widestLine = std::max(widestLine, shape.lines().at(part.line - 1).width);
     }
     bounds.adjust(-widestLine / 2, -widestLine / 2, widestLine / 2, widestLine / 2);
-    putRect(body, toTwips(bounds.left()), toTwips(bounds.right()), toTwips(bounds.top()),
-            toTwips(bounds.bottom()));
+    appendRect(body,
+               {toTwips(bounds.left()), toTwips(bounds.right()), toTwips(bounds.top()), toTwips(bounds.bottom())});
 
     const auto putCount = [&body](qsizetype count) {
         if (count < 0xff) {
@@ -627,7 +624,7 @@ quint16 Writer::defineClip(quint16 characterId) {
     const quint16 id = nextId();
     QByteArray timeline;
     QByteArray place;
-    putU8(place, 0x02 | 0x04); // has character, has matrix
+    putU8(place, PlaceHasCharacter | PlaceHasMatrix);
     le::appendU16(place, 1);
     le::appendU16(place, characterId);
     putPlacementMatrix(place, {});
@@ -644,7 +641,7 @@ quint16 Writer::defineClip(quint16 characterId) {
 
 void Writer::placeClip(quint16 clipId, int depth, const QTransform& transform, const QList<ClipAction>& actions) {
     QByteArray body;
-    putU8(body, 0x80 | 0x02 | 0x04); // has clip actions, has character, has matrix
+    putU8(body, PlaceHasClipActions | PlaceHasCharacter | PlaceHasMatrix);
     le::appendU16(body, quint16(depth));
     le::appendU16(body, clipId);
     putPlacementMatrix(body, transform);
@@ -666,7 +663,7 @@ void Writer::placeClip(quint16 clipId, int depth, const QTransform& transform, c
 
 void Writer::placeObject(quint16 characterId, int depth, const QTransform& transform) {
     QByteArray body;
-    putU8(body, 0x02 | 0x04); // has character, has matrix
+    putU8(body, PlaceHasCharacter | PlaceHasMatrix);
     le::appendU16(body, quint16(depth));
     le::appendU16(body, characterId);
     putPlacementMatrix(body, transform);
@@ -675,7 +672,7 @@ void Writer::placeObject(quint16 characterId, int depth, const QTransform& trans
 
 void Writer::moveObject(int depth, const QTransform& transform) {
     QByteArray body;
-    putU8(body, 0x01 | 0x04); // move, has matrix
+    putU8(body, PlaceMove | PlaceHasMatrix);
     le::appendU16(body, quint16(depth));
     putPlacementMatrix(body, transform);
     writeTag(TagPlaceObject2, body);
@@ -706,8 +703,8 @@ quint16 Writer::defineEditText(const EditText& field) {
     const quint16 id = nextId();
     QByteArray body;
     le::appendU16(body, id);
-    putRect(body, toTwips(field.bounds.left()), toTwips(field.bounds.right()), toTwips(field.bounds.top()),
-            toTwips(field.bounds.bottom()));
+    appendRect(body, {toTwips(field.bounds.left()), toTwips(field.bounds.right()), toTwips(field.bounds.top()),
+                      toTwips(field.bounds.bottom())});
     const bool hasText = !field.text.isEmpty();
     const bool hasFont = field.fontId != 0;
     putU8(body, (hasText ? 0x80 : 0) | (field.input ? 0 : 0x08) | 0x04 | (field.maxLength > 0 ? 0x02 : 0) |
@@ -766,7 +763,7 @@ void Writer::defineButtonPressSound(quint16 buttonId, quint16 soundId) {
 
 void Writer::replaceObject(quint16 characterId, int depth, const QTransform& transform) {
     QByteArray body;
-    putU8(body, 0x01 | 0x02 | 0x04); // move, has character, has matrix: a replacement
+    putU8(body, PlaceMove | PlaceHasCharacter | PlaceHasMatrix); // a replacement
     le::appendU16(body, quint16(depth));
     le::appendU16(body, characterId);
     putPlacementMatrix(body, transform);
@@ -786,14 +783,11 @@ void Writer::showFrame() {
 
 QByteArray Writer::finish() {
     writeTag(TagEnd, {});
-    QByteArray stage;
-    putRect(stage, 0, toTwips(m_width), 0, toTwips(m_height));
-    le::appendU16(stage, quint16(qRound(m_frameRate * 256))); // 8.8 fixed point
-    le::appendU16(stage, quint16(m_frameCount));
-    QByteArray file("FWS");
-    putU8(file, m_version);
-    le::appendU32(file, quint32(HeaderSize + stage.size() + m_tags.size())); // the whole file
-    file += stage + m_tags;
+    BodyOpening opening;
+    opening.stage = {0, toTwips(m_width), 0, toTwips(m_height)};
+    opening.frameRate = m_frameRate;
+    opening.frameCount = m_frameCount;
+    const QByteArray file = plainMovie(m_version, opening, m_tags);
     m_tags.clear();
     return file;
 }

@@ -389,10 +389,13 @@ window.RufflePlayer.config = {
     //   shape than { instance, module } is left alone, and gets no room;
     // - a failed allocation traps (a RuntimeError here) and may leave the allocator's state
     //   undefined: after one the page never calls it again. The room made at once is kept well
-    //   below what the system has to give (roomLimit, from the launcher) so that it does not fail.
+    //   below what the system has to give (roomLimit) so that it does not fail.
+    // The program says how much that is on the channel object ("room"), which the page reads as
+    // the channel opens, before it takes any order: until then no room is made, and from then
+    // none larger, for a page made ahead as for a window's.
     const ROOM_BYTES = 32 * 1024 * 1024;
     const SMALLEST_ROOM = 1024 * 1024;
-    let roomLimit = ROOM_BYTES; // the most room made at once (the load options' "room")
+    let roomLimit = 0; // the most room made at once: the program's, once the channel is open
     let engine = null; // the engine's exports, once its start function has run
 
     function makeRoom(players = 1) {
@@ -460,8 +463,17 @@ window.RufflePlayer.config = {
     }
 
     // A movie of one empty frame, one pixel square: what a page made ahead plays out of sight to
-    // load the player's engine before its window needs it.
-    const EMPTY_MOVIE = [70, 87, 83, 10, 20, 0, 0, 0, 48, 10, 0, 160, 0, 12, 1, 0, 64, 0, 0, 0];
+    // load the player's engine before its window needs it. The bytes are those the format library
+    // writes for it (plainMovie in src/format/body.h, of version 10, a stage of 20 by 20 twips,
+    // 12 frames a second, one frame, a ShowFrame and the End tag); its tests check they still are.
+    const EMPTY_MOVIE = [
+        70, 87, 83, 10, 20, 0, 0, 0, // the header: "FWS", version 10, 20 bytes in all
+        48, 10, 0, 160, // the stage: fields of 6 bits, x from 0 to 20, y from 0 to 20
+        0, 12, // 12 frames a second, 8.8 fixed point
+        1, 0, // one frame
+        64, 0, // ShowFrame (code 1, no bytes)
+        0, 0, // End
+    ];
 
     // The hidden players of a page made ahead while it makes room for its window's (see warm()).
     let warming = null;
@@ -561,12 +573,8 @@ window.RufflePlayer.config = {
             player.still = options.still === true;
             player.silent = options.silent === true;
             player.shown = false;
-            if (Number(options.room) >= 0) {
-                roomLimit = Number(options.room);
-            }
             delete options.still;
             delete options.silent;
-            delete options.room;
             hearIfNeeded();
             wake();
 
@@ -726,6 +734,7 @@ window.RufflePlayer.config = {
         new QWebChannel(qt.webChannelTransport, (channel) => {
             performance.mark("lancador: channel");
             bridge = channel.objects.stage;
+            roomLimit = Math.max(0, Number(bridge.room) || 0);
             for (const order of ["place", "load", "unload", "remove", "focus", "type", "query", "warm"]) {
                 bridge[order].connect(window.lancadorStage[order]);
             }

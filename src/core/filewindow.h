@@ -1,16 +1,21 @@
 #pragma once
 
-#include <QFile>
 #include <QIODevice>
 
+#include <memory>
+
 // A part of a file read as if it were the whole of it: a projector's movie, which lies inside the
-// program file, read by the same code that reads a movie file. Read-only, random access.
+// program file, read by the same code that reads a movie file. The window reads the file it is
+// handed, already open: a file looked at and then read through a window is one file from the
+// first look to the last byte, even when another file takes its name in between. Read-only,
+// random access.
 namespace lancador {
 
 class FileWindow : public QIODevice {
 public:
-    // The window holds `length` bytes of the file from `offset`.
-    FileWindow(const QString& fileName, qint64 offset, qint64 length);
+    // The window holds `length` bytes of `file` from `offset`. It takes the file, which is open
+    // for reading and random-access, and closes it with itself.
+    FileWindow(std::unique_ptr<QIODevice> file, qint64 offset, qint64 length);
 
     bool open(OpenMode mode) override;
     void close() override;
@@ -23,7 +28,7 @@ protected:
     qint64 writeData(const char*, qint64) override { return -1; }
 
 private:
-    QFile m_file;
+    const std::unique_ptr<QIODevice> m_file;
     const qint64 m_offset;
     const qint64 m_length;
 };
