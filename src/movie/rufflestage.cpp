@@ -52,6 +52,11 @@ RuffleStage::RuffleStage(QWidget* window)
     // movies (see replacePage).
     m_comeBack.setSingleShot(true);
     connect(&m_comeBack, &QTimer::timeout, this, &RuffleStage::replacePage);
+    // A page that does not say it typed (a busy or dying renderer) holds the keys for a second
+    // at most.
+    m_typingTimeout.setSingleShot(true);
+    m_typingTimeout.setInterval(1000);
+    connect(&m_typingTimeout, &QTimer::timeout, this, [this] { textTyped(true); });
     // When the event loop ends, windows that are still open go after the application object's
     // children; the page must not outlive the profile it was made with.
     connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, &RuffleStage::shutDown);
@@ -85,6 +90,9 @@ RuffleStage::~RuffleStage() {
 // Ends the page and its view, once: after this no order reaches the page, whose bridge goes with
 // it, and the window's controls that go later find no player to take off it.
 void RuffleStage::shutDown() {
+    // Keys still waiting for typed text go with the page (StageKeys drops them).
+    m_typing = 0;
+    m_typingTimeout.stop();
     m_ready = false;
     m_comeBack.stop();
     m_players.clear();
@@ -195,6 +203,7 @@ void RuffleStage::rendererGone() {
     // A renderer that dies again right after coming back (a movie that kills it) is given a
     // pause, so the window stays usable instead of reloading in a tight loop.
     m_ready = false;
+    textTyped(true);
     if (m_bridge)
         m_bridge->dropQuestions();
     const bool soon = m_upSince.isValid() && m_upSince.elapsed() < 5000;
@@ -266,8 +275,21 @@ void RuffleStage::focusMovie(TShockwaveFlash* control) {
 }
 
 void RuffleStage::typeIntoMovie(const QString& text) {
-    if (StageBridge* bridge = liveBridge())
+    if (StageBridge* bridge = liveBridge()) {
+        ++m_typing;
+        m_typingTimeout.start();
         emit bridge->type(text);
+    }
+}
+
+void RuffleStage::textTyped(bool all) {
+    if (m_typing == 0)
+        return;
+    m_typing = all ? 0 : m_typing - 1;
+    if (m_typing == 0) {
+        m_typingTimeout.stop();
+        emit typingDone();
+    }
 }
 
 void RuffleStage::moveFocusOn(bool forward) {

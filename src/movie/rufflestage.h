@@ -49,8 +49,12 @@ public:
     // Tab or Shift+Tab was pressed while a movie of this window had the keyboard: the focus
     // moves on from that movie's control in the window's tab order.
     void moveFocusOn(bool forward);
-    // Types `text` into the movie that has the keyboard, as keys its player reads as text.
+    // Types `text` into the movie that has the keyboard, as keys its player reads as text. The
+    // text goes over the page's channel, not the way typed keys go: until the page says it typed
+    // it (or a second has gone by, or the page went), the keys typed after it must wait, or they
+    // could reach the movie before it (see StageKeys).
     void typeIntoMovie(const QString& text);
+    bool isTypingIntoMovie() const { return m_typing > 0; }
 
     // How long a page that has loaded has to say it is up, and how long any page has to come up
     // (a slow computer's first page included), before the window's movies go into a new page.
@@ -89,12 +93,17 @@ signals:
     void movieShown(TShockwaveFlash* control);
     // The page is (again) up; emitted after every reload too.
     void pageReady();
+    // The text typed into the movie has all reached it, or never will: keys may go on.
+    void typingDone();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     friend class StageBridge;
+
+    // The page carried out a `type` order; or, with `all`, none of those sent will be.
+    void textTyped(bool all = false);
 
     struct Player {
         int id = 0;
@@ -135,6 +144,8 @@ private:
     QPointer<StagePage> m_page;     // owned by the view
     QPointer<StageBridge> m_bridge; // owned by the page
     QTimer m_comeBack;              // replaces a page that does not come up in time
+    QTimer m_typingTimeout;         // keys wait at most this long for text typed before them
+    int m_typing = 0;               // `type` orders the page has not said it carried out
     int m_failedLoads = 0;
     QHash<TShockwaveFlash*, Player> m_players;
     QPointer<TShockwaveFlash> m_keyboardControl; // the control whose movie has the keys

@@ -60,6 +60,11 @@ void StageBridge::shown(int id, const QString& url) {
         m_stage->onPlayerShown(id, url);
 }
 
+void StageBridge::typed() {
+    if (m_stage)
+        m_stage->textTyped();
+}
+
 void StageBridge::answered(int request, const QVariantMap& state) {
     if (auto answer = m_pendingAnswers.take(request))
         answer(state);

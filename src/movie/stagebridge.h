@@ -46,6 +46,7 @@ public:
     void failed(int id, const QString& url) override;
     void shown(int id, const QString& url) override;
     void answered(int request, const QVariantMap& state) override;
+    void typed() override;
 
 private:
     QPointer<RuffleStage> m_stage;

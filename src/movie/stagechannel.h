@@ -47,6 +47,8 @@ public slots:
     virtual void failed(int id, const QString& url) = 0;
     virtual void shown(int id, const QString& url) = 0;
     virtual void answered(int request, const QVariantMap& state) = 0;
+    // The text of a `type` order has reached the movie.
+    virtual void typed() = 0;
 
 private:
     const qint64 m_engineRoom;

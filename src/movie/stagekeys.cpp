@@ -3,10 +3,12 @@
 #include "movie/deadkeys.h"
 #include "movie/rufflestage.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QWidget>
 
+#include <algorithm>
 #include <utility>
 
 namespace lancador {
@@ -16,11 +18,47 @@ StageKeys::StageKeys(std::function<RuffleStage*(QWidget*)> stageOfView, QObject*
     , m_stageOfView(std::move(stageOfView)) {}
 
 bool StageKeys::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::KeyPress && watched->isWidgetType()) {
-        if (RuffleStage* stage = m_stageOfView(static_cast<QWidget*>(watched)))
-            return keyForMovie(stage, static_cast<QKeyEvent*>(event));
+    const bool press = event->type() == QEvent::KeyPress;
+    if ((!press && event->type() != QEvent::KeyRelease) || !watched->isWidgetType() || m_releasing)
+        return QObject::eventFilter(watched, event);
+    RuffleStage* stage = m_stageOfView(static_cast<QWidget*>(watched));
+    if (!stage)
+        return QObject::eventFilter(watched, event);
+    // Keys of a stage that went have nowhere to go.
+    std::erase_if(m_held, [](const HeldKey& held) { return held.stage.isNull() || held.target.isNull(); });
+    const bool waiting =
+        stage->isTypingIntoMovie() ||
+        std::any_of(m_held.cbegin(), m_held.cend(), [stage](const HeldKey& held) { return held.stage == stage; });
+    if (waiting) {
+        if (!m_connected.contains(stage)) {
+            m_connected.insert(stage);
+            connect(stage, &RuffleStage::typingDone, this, [this, stage] { release(stage); });
+            connect(stage, &QObject::destroyed, this, [this, stage] { m_connected.remove(stage); });
+        }
+        m_held.push_back(
+            HeldKey{stage, watched, std::unique_ptr<QKeyEvent>(static_cast<QKeyEvent*>(event->clone()))});
+        return true;
     }
-    return QObject::eventFilter(watched, event);
+    return press && keyForMovie(stage, static_cast<QKeyEvent*>(event));
+}
+
+void StageKeys::release(RuffleStage* stage) {
+    while (!stage->isTypingIntoMovie()) {
+        const auto next = std::find_if(m_held.begin(), m_held.end(),
+                                       [stage](const HeldKey& held) { return held.stage == stage; });
+        if (next == m_held.end())
+            return;
+        HeldKey held = std::move(*next);
+        m_held.erase(next);
+        if (!held.target)
+            continue;
+        if (held.event->type() == QEvent::KeyPress && keyForMovie(stage, held.event.get()))
+            continue;
+        // On its way as it first came, past this filter.
+        m_releasing = true;
+        QCoreApplication::sendEvent(held.target, held.event.get());
+        m_releasing = false;
+    }
 }
 
 bool StageKeys::keyForMovie(RuffleStage* stage, QKeyEvent* key) {

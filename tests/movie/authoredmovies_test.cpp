@@ -314,11 +314,16 @@ TEST_F(AuthoredMovieTest, TypedAnswersReachTheMovieWithDeadKeys) {
     const Key backspace{Qt::Key_Backspace, QString()}, enter{Qt::Key_Return, u"\r"_s};
     const Key tilde{Qt::Key_Dead_Tilde, QString()}, circumflex{Qt::Key_Dead_Circumflex, QString()};
     const Key acute{Qt::Key_Dead_Acute, QString()};
+    // With `busyMs`, the page is busy for that long as the keys start (a movie's heavy frame on a
+    // slow computer): the keys wait in the page's queues, and the page runs typed keys before
+    // other work once it is free. The accented letter reaches the page by another road than the
+    // keys, so the keys typed after it must wait for it before they go.
     struct Case {
         const char* name;
         QList<Key> keys;
         QString text;
         QColor verdict;
+        int busyMs = 0;
     };
     const std::vector<Case> cases = {
         {"cedilla and tilde, a slip mended with Backspace",
@@ -333,10 +338,19 @@ TEST_F(AuthoredMovieTest, TypedAnswersReachTheMovieWithDeadKeys) {
          {backspace, backspace, backspace, backspace, acute, e, acute, x, enter},
          u"é´x"_s,
          swf::wrongAnswerColour()},
+        {"on a busy page, the keys after an accented letter in their order",
+         {backspace, backspace, backspace, a, cedilla, tilde, a, x, backspace, o, enter},
+         u"ação"_s,
+         swf::rightAnswerColour(),
+         800},
     };
     for (const Case& row : cases) {
         SCOPED_TRACE(row.name);
         commands.clear();
+        if (row.busyMs > 0) {
+            stage()->page()->runJavaScript(
+                u"{ const end = performance.now() + %1; while (performance.now() < end) {} }"_s.arg(row.busyMs));
+        }
         for (const Key& typed : row.keys) {
             QTest::sendKeyEvent(QTest::Press, m_window->windowHandle(), typed.key, typed.text, Qt::NoModifier);
             QTest::sendKeyEvent(QTest::Release, m_window->windowHandle(), typed.key, typed.text, Qt::NoModifier);

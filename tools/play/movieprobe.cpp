@@ -76,6 +76,7 @@ public:
     void failed(int id, const QString&) override { emit playerFailed(id); }
     void shown(int id, const QString&) override { emit playerShown(id); }
     void answered(int, const QVariantMap&) override {}
+    void typed() override {}
 
 signals:
     void pageReady();

@@ -641,16 +641,17 @@ window.RufflePlayer.config = {
 
         // Text the program put together for the movie that has the keyboard (an accented letter
         // typed with a dead key): one key for each character, as the player reads typed text.
+        // The program holds the keys typed after the text until the page says it typed it.
         type(text) {
             const active = [...players.values()].find((p) => p.element && p.element.contains(document.activeElement));
-            if (!active) {
-                return;
-            }
-            for (const character of text) {
-                for (const name of ["keydown", "keyup"]) {
-                    active.element.dispatchEvent(new KeyboardEvent(name, { key: character, bubbles: true }));
+            if (active) {
+                for (const character of text) {
+                    for (const name of ["keydown", "keyup"]) {
+                        active.element.dispatchEvent(new KeyboardEvent(name, { key: character, bubbles: true }));
+                    }
                 }
             }
+            report("typed");
         },
 
         // Loads the player's engine in a page made ahead of its window and makes room in it for
